@@ -1,0 +1,43 @@
+# Builds the JUCE modules the program uses into one static library. Everything that links it
+# gets the modules' include paths and configuration, so each module is compiled only once.
+# Extra arguments are compile and link options, for the sanitizer builds.
+function (ferrowin_add_juce_library target)
+    add_library (${target} STATIC)
+    target_link_libraries (${target}
+        PRIVATE
+            juce::juce_core
+            juce::juce_events
+            juce::juce_data_structures
+            juce::juce_graphics
+            juce::juce_gui_basics
+        PUBLIC
+            juce::juce_recommended_config_flags
+            PkgConfig::CURL
+            z png jpeg)
+    target_compile_definitions (${target}
+        PUBLIC
+            JUCE_STANDALONE_APPLICATION=1
+            JUCE_MODAL_LOOPS_PERMITTED=1
+            JUCE_USE_CURL=1
+            JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+            JUCE_WEB_BROWSER=0
+            JUCE_DISPLAY_SPLASH_SCREEN=0
+            JUCE_REPORT_APP_USAGE=0
+            JUCE_CHECK_MEMORY_LEAKS=0)
+    if (ARGN)
+        target_compile_options (${target} PUBLIC ${ARGN})
+        target_link_options (${target} PUBLIC ${ARGN})
+    endif()
+    target_include_directories (${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    set_target_properties (${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# Adds a static library of our own from the sources of one folder.
+function (ferrowin_add_folder_library target)
+    file (GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list (FILTER sources EXCLUDE REGEX "/Main\\.cpp$")
+    add_library (${target} STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/Empty.cpp)
+    target_include_directories (${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries (${target} PUBLIC ferrowin_juce ${ARGN})
+endfunction()
