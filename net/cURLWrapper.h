@@ -60,6 +60,7 @@ private:
     static size_t readCallback (char* buffer, size_t size, size_t count, void* userData);
     static size_t headerCallback (char* data, size_t size, size_t count, void* userData);
 
+    bool hasHandle();
     juce::Array<cURLListener*> getListenerSnapshot() const;
     cURLListener* getFirstListener() const;
 
