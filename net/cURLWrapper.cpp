@@ -66,34 +66,18 @@ bool cURLWrapper::init()
     }
 
     auto* self = static_cast<void*> (this);
-    auto code = curl_easy_setopt (curlHandle, CURLOPT_NOPROGRESS, 0L);
 
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_XFERINFOFUNCTION, &cURLWrapper::progressCallback);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_XFERINFODATA, self);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_WRITEFUNCTION, &cURLWrapper::writeCallback);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_WRITEDATA, self);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_READFUNCTION, &cURLWrapper::readCallback);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_READDATA, self);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_HEADERFUNCTION, &cURLWrapper::headerCallback);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_HEADERDATA, self);
-    if (code == CURLE_OK)
-        code = curl_easy_setopt (curlHandle, CURLOPT_NOSIGNAL, 1L);
-
-    if (code != CURLE_OK)
-    {
-        lastError = curl_easy_strerror (code);
-        return false;
-    }
-
-    return true;
+    // In this order, stopping at the first that libcurl refuses.
+    return succeeded (curl_easy_setopt (curlHandle, CURLOPT_NOPROGRESS, 0L))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_XFERINFOFUNCTION, &cURLWrapper::progressCallback))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_XFERINFODATA, self))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_WRITEFUNCTION, &cURLWrapper::writeCallback))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_WRITEDATA, self))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_READFUNCTION, &cURLWrapper::readCallback))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_READDATA, self))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_HEADERFUNCTION, &cURLWrapper::headerCallback))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_HEADERDATA, self))
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_NOSIGNAL, 1L));
 }
 
 bool cURLWrapper::setOpt (CURLoption option, long value)
@@ -101,71 +85,42 @@ bool cURLWrapper::setOpt (CURLoption option, long value)
     if (! hasHandle())
         return false;
 
-    const auto code = isOffsetOption (option) ? curl_easy_setopt (curlHandle, option, static_cast<curl_off_t> (value))
-                                              : curl_easy_setopt (curlHandle, option, value);
+    if (isOffsetOption (option))
+        return succeeded (curl_easy_setopt (curlHandle, option, static_cast<curl_off_t> (value)));
 
-    if (code == CURLE_OK)
-        return true;
-
-    lastError = curl_easy_strerror (code);
-    return false;
+    return succeeded (curl_easy_setopt (curlHandle, option, value));
 }
 
 bool cURLWrapper::setOpt (CURLoption option, const juce::String& value)
 {
-    if (! hasHandle())
-        return false;
-
-    const auto code = curl_easy_setopt (curlHandle, option, value.toRawUTF8());
-
-    if (code == CURLE_OK)
-        return true;
-
-    lastError = curl_easy_strerror (code);
-    return false;
+    return hasHandle() && succeeded (curl_easy_setopt (curlHandle, option, value.toRawUTF8()));
 }
 
 bool cURLWrapper::setOpt (CURLoption option, const void* value)
 {
-    if (! hasHandle())
-        return false;
-
-    const auto code = curl_easy_setopt (curlHandle, option, value);
-
-    if (code == CURLE_OK)
-        return true;
-
-    lastError = curl_easy_strerror (code);
-    return false;
+    return hasHandle() && succeeded (curl_easy_setopt (curlHandle, option, value));
 }
 
 bool cURLWrapper::getInfo (CURLINFO info, long& value)
 {
-    if (! hasHandle())
-        return false;
-
-    const auto code = curl_easy_getinfo (curlHandle, info, &value);
-
-    if (code == CURLE_OK)
-        return true;
-
-    lastError = curl_easy_strerror (code);
-    return false;
+    return hasHandle() && succeeded (curl_easy_getinfo (curlHandle, info, &value));
 }
 
 bool cURLWrapper::getInfo (CURLINFO info, juce::String& value)
 {
-    if (! hasHandle())
+    const char* text = nullptr;
+
+    if (! (hasHandle() && succeeded (curl_easy_getinfo (curlHandle, info, &text))))
         return false;
 
-    const char* text = nullptr;
-    const auto code = curl_easy_getinfo (curlHandle, info, &text);
+    value = text != nullptr ? juce::String (text) : juce::String();
+    return true;
+}
 
+bool cURLWrapper::succeeded (CURLcode code)
+{
     if (code == CURLE_OK)
-    {
-        value = text != nullptr ? juce::String (text) : juce::String();
         return true;
-    }
 
     lastError = curl_easy_strerror (code);
     return false;

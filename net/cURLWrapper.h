@@ -61,6 +61,7 @@ private:
     static size_t headerCallback (char* data, size_t size, size_t count, void* userData);
 
     bool hasHandle();
+    bool succeeded (CURLcode code);
     juce::Array<cURLListener*> getListenerSnapshot() const;
     cURLListener* getFirstListener() const;
 
