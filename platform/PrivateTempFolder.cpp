@@ -1,0 +1,103 @@
+#include "platform/PrivateTempFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+std::mutex folderMutex;
+juce::File instanceFolder;
+bool instanceFolderKept = false;
+
+// True when the path is a real folder (not a link) owned by this user; makes it 0700 if it was not.
+bool isOwnPrivateFolder (const juce::File& folder)
+{
+    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info;
+    bool ok = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid();
+
+    if (ok && (info.st_mode & 07777) != 0700)
+        ok = ::fchmod (fd, 0700) == 0;
+
+    ::close (fd);
+    return ok;
+}
+
+juce::File makeFreshFolder (const juce::File& parent, const juce::String& prefix)
+{
+    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    return juce::File (juce::String (pattern));
+}
+
+juce::File getUserFolder()
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto prefix = "ferrowin-" + juce::String (static_cast<juce::uint64> (::geteuid()));
+    const auto folder = temp.getChildFile (prefix);
+
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || errno == EEXIST)
+        if (isOwnPrivateFolder (folder))
+            return folder;
+
+    // The usual name is taken by a link, a file or someone else's folder: use a fresh one.
+    return makeFreshFolder (temp, prefix + "-");
+}
+} // namespace
+
+juce::File PrivateTempFolder::getInstanceFolder()
+{
+    const std::lock_guard<std::mutex> lock (folderMutex);
+
+    if (instanceFolder == juce::File() || ! instanceFolder.isDirectory())
+    {
+        const auto userFolder = getUserFolder();
+        instanceFolder = userFolder == juce::File() ? juce::File()
+                                                    : makeFreshFolder (userFolder, "instance-" + juce::String (::getpid()) + "-");
+    }
+
+    return instanceFolder;
+}
+
+void PrivateTempFolder::keepInstanceFolder()
+{
+    const std::lock_guard<std::mutex> lock (folderMutex);
+    instanceFolderKept = true;
+}
+
+void PrivateTempFolder::removeInstanceFolder()
+{
+    const std::lock_guard<std::mutex> lock (folderMutex);
+
+    if (instanceFolderKept || instanceFolder == juce::File())
+        return;
+
+    instanceFolder.deleteRecursively (false);
+    instanceFolder = juce::File();
+}
+
+bool PrivateTempFolder::createPrivateFile (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        return false;
+
+    struct stat info;
+    const bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid()
+                    && ::fchmod (fd, 0600) == 0;
+
+    ::close (fd);
+    return ok;
+}
