@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "app/SettingsStore.h"
+#include "platform/DataProtection.h"
+#include "tests/app/ScratchHome.h"
+#include "tests/app/SettingsFiles.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    ~SettingsStoreTest() override { SettingsStore::deleteInstance(); }
+
+    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+
+    // Deletes the store, which writes every pending change, and reads the file back.
+    static SettingsFiles::Values closeAndRead()
+    {
+        SettingsStore::deleteInstance();
+        return SettingsFiles::read (SettingsStore::getSettingsFile());
+    }
+
+    ScratchHome home;
+};
+
+const SettingsFiles::Values defaults { { "lastMainWindowPos", "" }, { "username", "" }, { "password", "" }, { "checkupdates", "1" } };
+} // namespace
+
+TEST_F (SettingsStoreTest, LivesInTheXdgConfigFolder)
+{
+    EXPECT_EQ (SettingsStore::getSettingsFile(), home.getConfig().getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"));
+    EXPECT_EQ (SettingsStore::getOlderSettingsFile(),
+               home.getConfig().getChildFile ("Quorvel_Ferrowin").getChildFile ("Quorvel_Ferrowin.settings"));
+}
+
+TEST_F (SettingsStoreTest, FallsBackToDotConfigWhenTheVariableIsUnsetOrRelative)
+{
+    for (auto* value : { "", "relative/config", "~/config" })
+    {
+        setenv ("XDG_CONFIG_HOME", value, 1);
+        EXPECT_EQ (SettingsStore::getSettingsFile(), home.root.getChildFile (".config").getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"))
+            << value;
+    }
+
+    unsetenv ("XDG_CONFIG_HOME");
+    EXPECT_EQ (SettingsStore::getSettingsFile().getParentDirectory().getParentDirectory(), home.root.getChildFile (".config"));
+}
+
+TEST_F (SettingsStoreTest, FirstStartWritesExactlyTheFourDefaults)
+{
+    EXPECT_EQ (settings().getValue ("checkupdates"), "1");
+    EXPECT_FALSE (settings().containsKey ("lastchecked"));
+    EXPECT_EQ (SettingsStore::getInstance()->getSiteRoot(), "https://www.quorvelsoft.com");
+
+    EXPECT_EQ (closeAndRead(), defaults);
+}
+
+TEST_F (SettingsStoreTest, OlderFileAloneIsTakenOverAtOnceAndItsFolderRemoved)
+{
+    auto older = SettingsStore::getOlderSettingsFile();
+    SettingsFiles::write (older, { { "username", "ann@example.com" }, { "password", juce::String::fromUTF8 ("hunter2 \xc3\xa9") }, { "checkupdates", "1" }, { "somethingElse", "kept" } });
+    older.getSiblingFile ("notes.txt").replaceWithText ("x");
+
+    SettingsStore::getInstance();
+
+    // On disk at once, before any delayed save.
+    auto onDisk = SettingsFiles::read (SettingsStore::getSettingsFile());
+    EXPECT_EQ (onDisk["username"], "ann@example.com");
+    EXPECT_EQ (onDisk["somethingElse"], "kept");
+    EXPECT_TRUE (onDisk["password"].startsWith (SettingsStore::protectedPrefix));
+    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("hunter2"));
+    EXPECT_FALSE (older.getParentDirectory().exists());
+
+    EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), juce::String::fromUTF8 ("hunter2 \xc3\xa9"));
+    EXPECT_FALSE (settings().containsKey ("lastMainWindowPos")); // no defaults are added
+    EXPECT_EQ (settings().getValue ("lastMainWindowPos", "fallback"), "fallback");
+}
+
+TEST_F (SettingsStoreTest, BothFilesUseTheNewOneAndLeaveTheOlderUntouched)
+{
+    auto older = SettingsStore::getOlderSettingsFile();
+    SettingsFiles::write (older, { { "username", "old@example.com" }, { "password", "oldpass" } });
+    auto olderText = older.loadFileAsString();
+    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "username", "new@example.com" }, { "checkupdates", "1" } });
+
+    EXPECT_EQ (settings().getValue ("username"), "new@example.com");
+    EXPECT_EQ (settings().getValue ("password"), "");
+    EXPECT_EQ (older.loadFileAsString(), olderText);
+
+    closeAndRead();
+    EXPECT_EQ (older.loadFileAsString(), olderText);
+}
+
+TEST_F (SettingsStoreTest, ClearTextPasswordAtTheNewPlaceIsReadOnceThenKeptProtected)
+{
+    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "username", "ann@example.com" }, { "password", "s3cret-pass" }, { "checkupdates", "1" } });
+
+    EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "s3cret-pass");
+    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("s3cret-pass")); // replaced at once
+
+    auto values = closeAndRead();
+    EXPECT_TRUE (values["password"].startsWith (SettingsStore::protectedPrefix));
+    EXPECT_EQ (values.size(), 3u); // nothing else is added to an existing file
+
+    EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "s3cret-pass"); // and read again next time
+}
+
+TEST_F (SettingsStoreTest, KeysAreCaseSensitive)
+{
+    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "CheckUpdates", "0" }, { "checkUpdates", "0" }, { "LASTCHECKED", "5" } });
+
+    EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1");
+    EXPECT_EQ (settings().getValue ("lastchecked", "0"), "0");
+    EXPECT_EQ (settings().getValue ("CheckUpdates"), "0");
+}
+
+TEST_F (SettingsStoreTest, ProtectedValuesNeverReachTheFileInClearText)
+{
+    auto* store = SettingsStore::getInstance();
+    store->setProtectedValue ("password", "correct horse battery staple");
+    EXPECT_EQ (store->getProtectedValue ("password"), "correct horse battery staple");
+
+    auto stored = settings().getValue ("password");
+    EXPECT_TRUE (stored.startsWith (SettingsStore::protectedPrefix));
+
+    // A fresh nonce each time: the same text never gives the same stored value.
+    store->setProtectedValue ("password", "correct horse battery staple");
+    EXPECT_NE (settings().getValue ("password"), stored);
+
+    store->setProtectedValue ("password", {});
+    EXPECT_EQ (settings().getValue ("password"), "");
+    EXPECT_EQ (store->getProtectedValue ("password"), "");
+
+    store->setProtectedValue ("password", "correct horse battery staple");
+    auto values = closeAndRead();
+    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("horse"));
+    EXPECT_TRUE (values["password"].startsWith (SettingsStore::protectedPrefix));
+}
+
+TEST_F (SettingsStoreTest, ValuesThatCannotBeUnprotectedReadAsEmpty)
+{
+    auto* store = SettingsStore::getInstance();
+    store->setProtectedValue ("password", "hunter2");
+    auto good = settings().getValue ("password");
+    auto prefix = juce::String (SettingsStore::protectedPrefix);
+
+    // A changed byte in the middle of the Base64 text.
+    auto body = good.substring (prefix.length());
+    auto middle = body.length() / 2;
+    auto flipped = body.substring (0, middle) + (body[middle] == 'A' ? "B" : "A") + body.substring (middle + 1);
+
+    for (auto& value : { prefix + flipped, prefix + "not base64 !", prefix, prefix + "AAAA", juce::String ("hunter2") })
+    {
+        settings().setValue ("password", value);
+        EXPECT_EQ (store->getProtectedValue ("password"), "") << value;
+    }
+
+    // Another user's key (here: a new key) cannot read it either.
+    settings().setValue ("password", good);
+    ASSERT_TRUE (DataProtection::getKeyFile().deleteFile());
+    juce::MemoryBlock ignored;
+    ASSERT_TRUE (DataProtection::protect (juce::MemoryBlock ("x", 1), ignored));
+    EXPECT_EQ (store->getProtectedValue ("password"), "");
+}
+
+TEST_F (SettingsStoreTest, FailedProtectionRemembersNothing)
+{
+    // A key file that others may read is refused.
+    auto key = DataProtection::getKeyFile();
+    key.getParentDirectory().createDirectory();
+    key.replaceWithData ("0123456789abcdef0123456789abcdef", 32);
+    chmod (key.getFullPathName().toRawUTF8(), 0644);
+
+    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "password", "clear-old" } });
+    EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "");
+    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("clear-old"));
+
+    SettingsStore::getInstance()->setProtectedValue ("password", "typed-now");
+    EXPECT_EQ (settings().getValue ("password"), "");
+    EXPECT_FALSE (closeAndRead()["password"].contains ("typed-now"));
+}
+
+TEST_F (SettingsStoreTest, OlderFolderStaysWhenTheNewFileCannotBeSaved)
+{
+    auto older = SettingsStore::getOlderSettingsFile();
+    SettingsFiles::write (older, { { "username", "ann@example.com" }, { "password", "hunter2" } });
+
+    // A plain file where the new folder should be: the new file cannot be written.
+    home.getConfig().getChildFile ("Ferrowin").replaceWithText ("in the way");
+
+    EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
+    EXPECT_TRUE (older.existsAsFile());
+    EXPECT_EQ (SettingsFiles::read (older)["username"], "ann@example.com");
+}
+
+TEST_F (SettingsStoreTest, OlderFolderThatIsALinkIsNotRemoved)
+{
+    auto elsewhere = home.root.getChildFile ("elsewhere");
+    SettingsFiles::write (elsewhere.getChildFile ("Quorvel_Ferrowin.settings"), { { "username", "ann@example.com" } });
+    elsewhere.getChildFile ("precious.txt").replaceWithText ("keep me");
+    home.getConfig().createDirectory();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (home.getConfig().getChildFile ("Quorvel_Ferrowin"), false));
+
+    EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
+    EXPECT_TRUE (SettingsStore::getSettingsFile().existsAsFile());
+    EXPECT_TRUE (home.getConfig().getChildFile ("Quorvel_Ferrowin").isSymbolicLink());
+    EXPECT_TRUE (elsewhere.getChildFile ("Quorvel_Ferrowin.settings").existsAsFile());
+    EXPECT_TRUE (elsewhere.getChildFile ("precious.txt").existsAsFile());
+}
+
+TEST_F (SettingsStoreTest, UnreadableOlderFileIsKept)
+{
+    auto older = SettingsStore::getOlderSettingsFile();
+    older.getParentDirectory().createDirectory();
+    older.replaceWithText ("<PROPERTIES><VALUE name=\"username\" val=\"ann");
+
+    SettingsStore::getInstance();
+    EXPECT_TRUE (SettingsStore::getSettingsFile().existsAsFile());
+    EXPECT_TRUE (older.existsAsFile());
+}
+
+TEST_F (SettingsStoreTest, CorruptSettingsFileGetsNoDefaultsAndIsReplacedOnSave)
+{
+    SettingsStore::getSettingsFile().getParentDirectory().createDirectory();
+    SettingsStore::getSettingsFile().replaceWithText ("\x01\x02 not a settings file");
+
+    EXPECT_EQ (settings().getAllProperties().size(), 0);
+    EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1");
+
+    settings().setValue ("username", "ann@example.com");
+    EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "ann@example.com" } }));
+}
+
+TEST_F (SettingsStoreTest, SiteRootIsReadAtEachUseAndNeverWritten)
+{
+    auto* store = SettingsStore::getInstance();
+    EXPECT_EQ (store->getSiteRoot(), "https://www.quorvelsoft.com");
+
+    settings().setValue ("siteroot", "https://localhost:8443/");
+    EXPECT_EQ (store->getSiteRoot(), "https://localhost:8443");
+
+    settings().removeValue ("siteroot");
+    EXPECT_EQ (store->getSiteRoot(), "https://www.quorvelsoft.com");
+    EXPECT_EQ (closeAndRead(), defaults);
+}
+
+TEST_F (SettingsStoreTest, StoreCanBeCreatedAgainAfterDeletion)
+{
+    settings().setValue ("username", "ann@example.com");
+    SettingsStore::deleteInstance();
+    EXPECT_EQ (SettingsStore::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
+}
