@@ -1,0 +1,171 @@
+#include "tests/account/AccountTestSupport.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::File scratchHome;
+
+void removeScratchHome()
+{
+    if (scratchHome != juce::File())
+        scratchHome.deleteRecursively();
+}
+
+void setVariable (const char* name, const juce::File& folder)
+{
+    folder.createDirectory();
+    ::setenv (name, folder.getFullPathName().toRawUTF8(), 1);
+}
+
+juce::File browserRecordFile()
+{
+    return AccountTestSupport::useScratchHome().getChildFile ("browser-record.txt");
+}
+
+juce::ComponentPeer& peerOf (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    jassert (peer != nullptr);
+    return *peer;
+}
+} // namespace
+
+juce::File AccountTestSupport::useScratchHome()
+{
+    if (scratchHome == juce::File())
+    {
+        scratchHome = juce::File ("/tmp").getNonexistentChildFile ("ferrowin-account-test", "", false);
+        scratchHome.createDirectory();
+        std::atexit (removeScratchHome);
+
+        setVariable ("HOME", scratchHome);
+        setVariable ("XDG_CONFIG_HOME", scratchHome.getChildFile (".config"));
+        setVariable ("XDG_DATA_HOME", scratchHome.getChildFile (".local/share"));
+        setVariable ("XDG_CACHE_HOME", scratchHome.getChildFile (".cache"));
+        setVariable ("XDG_CONFIG_DIRS", scratchHome.getChildFile ("xdg"));
+        setVariable ("TMPDIR", scratchHome.getChildFile ("tmp"));
+    }
+
+    return scratchHome;
+}
+
+juce::File AccountTestSupport::installStandInBrowser()
+{
+    const auto bin = useScratchHome().getChildFile ("bin");
+    bin.createDirectory();
+    const auto browser = bin.getChildFile ("xdg-open");
+    browser.replaceWithText ("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"" + browserRecordFile().getFullPathName() + "\"\n",
+                             false,
+                             false,
+                             "\n");
+    browser.setExecutePermission (true);
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+
+    if (! path.startsWith (bin.getFullPathName() + ":"))
+        ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    browserRecordFile().deleteFile();
+    return browserRecordFile();
+}
+
+juce::StringArray AccountTestSupport::browserRecord()
+{
+    juce::StringArray lines;
+    lines.addLines (browserRecordFile().loadFileAsString().trim());
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+bool AccountTestSupport::waitUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+void AccountTestSupport::click (juce::Component& component, juce::Point<int> position)
+{
+    auto& peer = peerOf (component);
+    const auto inPeer = peer.globalToLocal (component.localPointToGlobal (position).toFloat());
+    const auto time = juce::Time::currentTimeMillis();
+
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, time);
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                           inPeer,
+                           juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                           juce::MouseInputSource::defaultPressure,
+                           0.0f,
+                           time + 1);
+    peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 2);
+}
+
+void AccountTestSupport::pressKey (juce::Component& anyComponentOfTheWindow, const juce::KeyPress& key)
+{
+    peerOf (anyComponentOfTheWindow).handleKeyPress (key);
+}
+
+void AccountTestSupport::typeText (juce::Component& anyComponentOfTheWindow, const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        pressKey (anyComponentOfTheWindow, juce::KeyPress (static_cast<int> (c), {}, c));
+    }
+}
+
+juce::Component* AccountTestSupport::topModal()
+{
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+juce::Array<juce::AlertWindow*> AccountTestSupport::visibleAlerts()
+{
+    juce::Array<juce::AlertWindow*> alerts;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            if (alert->isVisible())
+                alerts.add (alert);
+
+    return alerts;
+}
+
+bool AccountTestSupport::pressAlertButton (juce::AlertWindow& alert, const juce::String& buttonText)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (button->getButtonText() == buttonText)
+            {
+                button->triggerClick();
+                return true;
+            }
+
+    return false;
+}
+
+void AccountTestSupport::dismissAllAlerts()
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto alerts = visibleAlerts();
+
+        if (alerts.isEmpty())
+            return;
+
+        for (auto* alert : alerts)
+            alert->exitModalState (0);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}

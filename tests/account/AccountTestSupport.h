@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// Helpers for the account and About tests: a scratch home for the settings, a stand-in browser,
+// real mouse and key events through a window's peer, and waiting on the message loop.
+namespace AccountTestSupport
+{
+// Points HOME, the XDG folders and TMPDIR at a fresh scratch folder (once per process).
+juce::File useScratchHome();
+
+// Puts an xdg-open first on PATH that appends each address it is given to the returned file.
+juce::File installStandInBrowser();
+
+// Lines written so far to the stand-in browser's record.
+juce::StringArray browserRecord();
+
+// Runs the message loop until the condition holds or the time is up; the condition's last value.
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// A left click at a position within the component, sent through its window's peer as X11
+// events are, so it reaches whatever component lies there.
+void click (juce::Component& component, juce::Point<int> position);
+
+// A key press delivered to the component that has the keyboard focus, as the window's peer does.
+void pressKey (juce::Component& anyComponentOfTheWindow, const juce::KeyPress& key);
+
+// Types text into the focused component of the window, as key presses.
+void typeText (juce::Component& anyComponentOfTheWindow, const juce::String& text);
+
+// The modal component on top, if any.
+juce::Component* topModal();
+
+// Alert windows that are currently showing.
+juce::Array<juce::AlertWindow*> visibleAlerts();
+
+// Presses the alert's button with this text.
+bool pressAlertButton (juce::AlertWindow& alert, const juce::String& buttonText);
+
+// Closes every showing alert with its first button, ending any modal loops they run.
+void dismissAllAlerts();
+} // namespace AccountTestSupport
