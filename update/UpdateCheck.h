@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The start-up update check: reads the maker's feed, records the time of the check, and when a
+// newer release is offered shows the update dialog modally; after a successful download it
+// unpacks the archive and starts the signed installer. Every failure is silent.
+class UpdateCheck
+{
+public:
+    enum class Result
+    {
+        feedNotRead, // "lastchecked" unchanged
+        noUpdate,
+        notDownloaded, // the dialog was closed without a complete download
+        notInstalled, // unpacking failed or the installer is not validly signed
+        installerStarted // the caller asks the application to quit
+    };
+
+    // The archive and the unpacked files go into the folder, which must exist.
+    UpdateCheck (juce::String siteRoot, juce::File folder, juce::String applicationVersion);
+
+    // Runs the whole check on the message thread; "lastchecked" is written into the settings
+    // once a feed has been read. The dialog is centred around the component.
+    Result run (juce::PropertySet& settings, juce::Component* centreAround);
+
+    // Reads the feed text; false on a failed read, a time-out or a feed larger than the limit.
+    bool fetchFeed (juce::String& text) const;
+
+    juce::URL getFeedUrl() const;
+
+    int connectionTimeoutMs = 15000;
+    int overallTimeoutMs = 60000;
+    static constexpr int maxFeedBytes = 4 * 1024 * 1024;
+
+private:
+    juce::String siteRoot;
+    juce::File folder;
+    juce::String applicationVersion;
+};

@@ -1,0 +1,345 @@
+#include "update/UpdateDialog.h"
+
+#include "net/cURLWrapper.h"
+
+namespace
+{
+// An error page's first line fits in this; the rest of a large answer is not read.
+constexpr size_t maxFirstLineBytes = 4096;
+
+std::unique_ptr<juce::TextEditor> makeEditor()
+{
+    auto editor = std::make_unique<juce::TextEditor> (juce::String());
+    editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xffffffff));
+    editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x80000000));
+    // Escape closes the dialog even while a text has the focus.
+    editor->setEscapeAndReturnKeysConsumed (false);
+    return editor;
+}
+
+std::unique_ptr<juce::Label> makeLabel (const juce::String& text)
+{
+    auto label = std::make_unique<juce::Label> (juce::String(), text);
+    label->setJustificationType (juce::Justification::centredLeft);
+    label->setEditable (false);
+    return label;
+}
+} // namespace
+
+UpdateDialog::UpdateDialog (juce::String notice, juce::String fileNameToUse, juce::File archiveFile, juce::String siteRootToUse)
+    : juce::Thread ("Update in progress"),
+      noticeText (std::move (notice)),
+      fileName (std::move (fileNameToUse)),
+      archive (std::move (archiveFile)),
+      siteRoot (std::move (siteRootToUse))
+{
+    statusEditor = makeEditor();
+    statusEditor->setMultiLine (false);
+    statusEditor->setText ({}, true);
+    statusEditor->setReadOnly (true);
+    addAndMakeVisible (*statusEditor);
+
+    notesEditor = makeEditor();
+    notesEditor->setMultiLine (true, true);
+    notesEditor->setReadOnly (true);
+    notesEditor->setCaretVisible (false);
+    notesEditor->setText (noticeText, true);
+    addAndMakeVisible (*notesEditor);
+
+    progressBar = std::make_unique<juce::ProgressBar> (shownProgress.getValue());
+    addAndMakeVisible (*progressBar);
+
+    statusLabel = makeLabel ("Status");
+    addAndMakeVisible (*statusLabel);
+
+    progressLabel = makeLabel ("Progress");
+    addAndMakeVisible (*progressLabel);
+
+    downloadButton = std::make_unique<juce::TextButton> ("Download and Install", "Download and Install");
+    downloadButton->addListener (this);
+    addAndMakeVisible (*downloadButton);
+
+    cancelButton = std::make_unique<juce::TextButton> ("Cancel", "Cancel");
+    cancelButton->addListener (this);
+    addAndMakeVisible (*cancelButton);
+
+    addChangeListener (this);
+    setSize (430, 440);
+}
+
+UpdateDialog::~UpdateDialog()
+{
+    stopThread (-1);
+    removeChangeListener (this);
+
+    cancelButton = nullptr;
+    downloadButton = nullptr;
+    progressLabel = nullptr;
+    statusLabel = nullptr;
+    progressBar = nullptr;
+    notesEditor = nullptr;
+    statusEditor = nullptr;
+}
+
+void UpdateDialog::paint (juce::Graphics& g)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff6f3f2), 0.0f, juce::Colour (0xfff1f0f2), (float) getHeight()));
+    g.fillAll();
+}
+
+void UpdateDialog::resized()
+{
+    const auto w = getWidth();
+    notesEditor->setBounds (24, 24, w - 48, 249);
+    statusLabel->setBounds (24, 275, 150, 24);
+    statusEditor->setBounds (24, 300, w - 48, 24);
+    progressLabel->setBounds (24, 328, 150, 24);
+    progressBar->setBounds (24, 352, w - 48, 24);
+    downloadButton->setBounds (24, 392, 150, 24);
+    cancelButton->setBounds (w - 174, 392, 150, 24);
+}
+
+void UpdateDialog::buttonClicked (juce::Button* button)
+{
+    if (button == cancelButton.get())
+    {
+        progress = 1.0;
+        cancelButton->setEnabled (false);
+
+        if (idle)
+        {
+            hideWindow();
+        }
+        else if (isThreadRunning())
+        {
+            signalThreadShouldExit();
+            notify();
+        }
+    }
+    else if (button == downloadButton.get())
+    {
+        if (! idle || isThreadRunning())
+            return;
+
+        idle = false;
+        startThread();
+    }
+}
+
+void UpdateDialog::transferStarting()
+{
+}
+
+void UpdateDialog::transferFinished (bool failed)
+{
+    transferResult = failed ? -1 : 1;
+    transferEnded = true;
+    notify();
+}
+
+int UpdateDialog::transferProgress (cURLWrapper* wrapper, double dlTotal, double dlNow, double ulTotal, double ulNow)
+{
+    return reportProgress (abortTransfer, progress, wrapper, dlTotal, dlNow, ulTotal, ulNow);
+}
+
+int UpdateDialog::writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper)
+{
+    return writeToOutput (abortTransfer, data, size, count, wrapper);
+}
+
+int UpdateDialog::readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper)
+{
+    return readFromUpload (abortTransfer, buffer, size, count, wrapper);
+}
+
+int UpdateDialog::headerReceived (const char*, size_t size, size_t count, cURLWrapper*)
+{
+    return acceptHeader (abortTransfer, size, count);
+}
+
+void UpdateDialog::run()
+{
+    progress = 0.0;
+    const auto ok = downloadUpdate();
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->cancelButton->setEnabled (true); });
+
+    idle = true;
+    progress = 1.0;
+
+    if (ok)
+    {
+        downloaded = true;
+        sendChangeMessage();
+    }
+}
+
+void UpdateDialog::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    waitForThreadToExit (100);
+
+    if (idle)
+        hideWindow();
+}
+
+juce::String UpdateDialog::getStatusText() const
+{
+    return statusEditor->getText();
+}
+
+void UpdateDialog::hideWindow()
+{
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->setVisible (false);
+}
+
+void UpdateDialog::setStatus (juce::String text)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this), text]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->statusEditor->setText (text, true); });
+}
+
+bool UpdateDialog::waitForTransferEnd()
+{
+    // A wake-up left by an earlier transfer or a cancelled run does not end the wait.
+    while (! transferEnded)
+    {
+        if (threadShouldExit())
+            return false;
+
+        wait (-1);
+    }
+
+    return ! threadShouldExit();
+}
+
+juce::String UpdateDialog::readFirstLineOfArchive() const
+{
+    juce::FileInputStream in (archive);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock head;
+    head.setSize (maxFirstLineBytes);
+    const auto got = in.read (head.getData(), (int) head.getSize());
+    juce::MemoryInputStream start (head.getData(), (size_t) juce::jmax (0, got), false);
+    return start.readNextLine().trim();
+}
+
+bool UpdateDialog::downloadUpdate()
+{
+    const auto archiveName = archive.getFileName();
+    auto wrapper = std::make_unique<cURLWrapper>();
+
+    if (! wrapper->init())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
+        return false;
+    }
+
+    wrapper->addListener (this);
+
+    // No content encoding is asked for: the resume offset counts the bytes as they are stored.
+    wrapper->setOpt (CURLOPT_CONNECTTIMEOUT, 60);
+    wrapper->setOpt (CURLOPT_TIMEOUT, 28800);
+    wrapper->setOpt (CURLOPT_LOW_SPEED_LIMIT, 0);
+    wrapper->setOpt (CURLOPT_FOLLOWLOCATION, 1);
+    wrapper->setOpt (CURLOPT_UPLOAD, 0);
+
+    abortTransfer = false;
+    setStatus ("Connecting to server...");
+
+    wrapper->setOpt (CURLOPT_NOBODY, 0);
+    wrapper->setOpt (CURLOPT_HEADER, 0);
+    wrapper->setOpt (CURLOPT_URL, siteRoot + "/get_update.php?f=" + juce::URL::addEscapeChars (fileName + ".zip", true));
+
+    auto ok = false;
+
+    for (int attempt = 1; attempt <= maxAttempts; ++attempt)
+    {
+        if (attempt == 1)
+            archive.deleteFile();
+
+        auto stream = std::make_unique<juce::FileOutputStream> (archive, 32768);
+
+        if (attempt == 1)
+        {
+            wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, 0);
+            setStatus ("Downloading file " + archiveName);
+        }
+        else
+        {
+            wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, archive.getSize());
+            setStatus ("Resuming download of file " + archiveName + ", attempt " + juce::String (attempt) + " of " + juce::String (maxAttempts));
+        }
+
+        if (stream->failedToOpen())
+        {
+            setStatus ("Cannot write file " + archiveName);
+            continue;
+        }
+
+        wrapper->uploadStream = nullptr;
+        wrapper->outputStream = stream.get();
+        transferEnded = false;
+        wrapper->perform();
+
+        if (! waitForTransferEnd())
+        {
+            abortTransfer = true;
+            wrapper->waitForThreadToExit (-1);
+            break;
+        }
+
+        if (transferResult < 0)
+        {
+            setStatus (wrapper->lastError);
+            wrapper->waitForThreadToExit (-1);
+            continue;
+        }
+
+        long code = 0;
+        wrapper->getInfo (CURLINFO_RESPONSE_CODE, code);
+
+        if (code != 200 && ! (attempt > 1 && code == 206))
+        {
+            setStatus ("Server replied with response code " + juce::String (code));
+            break;
+        }
+
+        juce::String contentType;
+        wrapper->getInfo (CURLINFO_CONTENT_TYPE, contentType);
+
+        if (! contentType.containsIgnoreCase ("application/download"))
+        {
+            stream = nullptr;
+            const auto firstLine = readFirstLineOfArchive();
+            setStatus (firstLine.isNotEmpty() ? firstLine : juce::String ("Server replied with wrong content type code"));
+            break;
+        }
+
+        // The last bytes are still in the stream's buffer: a failure to write them is a failure.
+        stream->flush();
+        ok = stream->getStatus().wasOk();
+        stream = nullptr;
+
+        if (! ok)
+            setStatus ("Cannot write file " + archiveName);
+
+        break;
+    }
+
+    wrapper->outputStream = nullptr;
+    wrapper = nullptr;
+
+    if (! ok)
+        archive.deleteFile();
+
+    return ok;
+}

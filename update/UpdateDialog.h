@@ -1,0 +1,80 @@
+#pragma once
+
+#include "net/ProgressMirror.h"
+#include "net/cURLListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+// The panel of the update dialog: shows the notice with the release notes and, on "Download and
+// Install", downloads the release archive on its own thread ("Update in progress"), making up to
+// three attempts that resume the partial file. After a successful download it hides its window.
+class UpdateDialog : public juce::Component,
+                     public juce::Button::Listener,
+                     public cURLListener,
+                     public juce::Thread,
+                     public juce::ChangeBroadcaster,
+                     public juce::ChangeListener
+{
+public:
+    // The archive is downloaded from siteRoot + "/get_update.php?f=" + fileName + ".zip" into
+    // the archive file.
+    UpdateDialog (juce::String notice, juce::String fileName, juce::File archive, juce::String siteRoot);
+    ~UpdateDialog() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    void transferStarting() override;
+    void transferFinished (bool failed) override;
+    int transferProgress (cURLWrapper* wrapper, double dlTotal, double dlNow, double ulTotal, double ulNow) override;
+    int writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper) override;
+    int readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper) override;
+    int headerReceived (const char* data, size_t size, size_t count, cURLWrapper* wrapper) override;
+
+    void run() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // True while no download runs.
+    bool isIdle() const noexcept { return idle.load(); }
+
+    // True once a download has ended well; the archive is then complete.
+    bool hasDownloaded() const noexcept { return downloaded.load(); }
+
+    juce::String getStatusText() const;
+    juce::TextButton& getDownloadButton() noexcept { return *downloadButton; }
+    juce::TextButton& getCancelButton() noexcept { return *cancelButton; }
+
+    static constexpr int maxAttempts = 3;
+
+private:
+    bool downloadUpdate();
+    bool waitForTransferEnd();
+    juce::String readFirstLineOfArchive() const;
+    void setStatus (juce::String text);
+    void hideWindow();
+
+    std::unique_ptr<juce::TextEditor> statusEditor;
+    std::unique_ptr<juce::TextEditor> notesEditor;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    std::unique_ptr<juce::Label> statusLabel;
+    std::unique_ptr<juce::Label> progressLabel;
+    std::unique_ptr<juce::TextButton> downloadButton;
+    std::unique_ptr<juce::TextButton> cancelButton;
+
+    std::atomic<bool> idle { true };
+    std::atomic<bool> downloaded { false };
+    int transferResult = 0;
+    std::atomic<bool> transferEnded { false };
+    juce::String noticeText;
+    juce::String fileName;
+    juce::File archive;
+    juce::String siteRoot;
+    std::atomic<double> progress { 0.0 };
+    std::atomic<bool> abortTransfer { false };
+    ProgressMirror shownProgress { progress };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateDialog)
+};
