@@ -3,6 +3,8 @@
 #include "account/SigninComponent.h"
 #include "app/SettingsStore.h"
 #include "app/UpdateSchedule.h"
+#include "platform/PrivateTempFolder.h"
+#include "update/UpdateCheck.h"
 
 ContentComp::ContentComp()
 {
@@ -62,4 +64,10 @@ void ContentComp::actionListenerCallback (const juce::String&)
 // Runs the update check; its body belongs to the update code.
 void ContentComp::checkForUpdates()
 {
+    auto* app = juce::JUCEApplication::getInstance();
+    auto* settings = SettingsStore::getInstance();
+    UpdateCheck check (settings->getSiteRoot(), PrivateTempFolder::getInstanceFolder(), app != nullptr ? app->getApplicationVersion() : juce::String());
+
+    if (check.run (settings->getPropertiesFile(), this) == UpdateCheck::Result::installerStarted && app != nullptr)
+        app->systemRequestedQuit();
 }
