@@ -1,28 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/ContentComp.h"
-#include "app/SettingsStore.h"
-#include "tests/app/ScratchHome.h"
-#include "tests/app/SettingsFiles.h"
+#include "tests/app/SettingsFixture.h"
 
 namespace
 {
-class ContentCompTest : public ::testing::Test
-{
-protected:
-    // A check made just now, so no update check runs unless a test asks for one.
-    ContentCompTest()
-    {
-        SettingsFiles::write (SettingsStore::getSettingsFile(),
-                              { { "checkupdates", "1" }, { "lastchecked", juce::String (juce::Time::currentTimeMillis()) } });
-    }
-
-    ~ContentCompTest() override { SettingsStore::deleteInstance(); }
-
-    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
-
-    ScratchHome home;
-};
+using ContentCompTest = RecentCheckFixture;
 
 // Records, when it is deleted, whether the panel that replaces it is already a child.
 struct ProbePanel : public juce::Component

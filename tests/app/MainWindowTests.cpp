@@ -3,9 +3,7 @@
 #include "app/ContentComp.h"
 #include "app/JucesApplication.h"
 #include "app/MainWindow.h"
-#include "app/SettingsStore.h"
-#include "tests/app/ScratchHome.h"
-#include "tests/app/SettingsFiles.h"
+#include "tests/app/SettingsFixture.h"
 
 namespace
 {
@@ -14,26 +12,15 @@ void pump (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public RecentCheckFixture
 {
 protected:
-    MainWindowTest()
-    {
-        SettingsFiles::write (SettingsStore::getSettingsFile(),
-                              { { "checkupdates", "1" }, { "lastchecked", juce::String (juce::Time::currentTimeMillis()) } });
-    }
-
-    ~MainWindowTest() override { SettingsStore::deleteInstance(); }
-
-    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
-
     static juce::Rectangle<int> centredOnMainDisplay (int w, int h)
     {
         auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         return juce::Rectangle<int> (w, h).withCentre (area.getCentre());
     }
 
-    ScratchHome home;
     JucesApplication app; // the window takes its title from the running application
 };
 } // namespace

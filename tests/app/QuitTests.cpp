@@ -2,9 +2,7 @@
 
 #include "app/JucesApplication.h"
 #include "app/MainWindow.h"
-#include "app/SettingsStore.h"
-#include "tests/app/ScratchHome.h"
-#include "tests/app/SettingsFiles.h"
+#include "tests/app/SettingsFixture.h"
 
 #include <csignal>
 
@@ -28,12 +26,10 @@ struct ModalBox : public juce::Component
 };
 } // namespace
 
-TEST (Quit, RequestsWaitForModalComponentsAndHappenOnce)
-{
-    ScratchHome home;
-    SettingsFiles::write (SettingsStore::getSettingsFile(),
-                          { { "checkupdates", "1" }, { "lastchecked", juce::String (juce::Time::currentTimeMillis()) } });
+using QuitTest = RecentCheckFixture;
 
+TEST_F (QuitTest, RequestsWaitForModalComponentsAndHappenOnce)
+{
     JucesApplication app;
     app.initialise ({});
     pump (200);

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""The program starts, shows its window where it was left, keeps its settings and quits cleanly
+when the window manager closes the window or the session asks it to end."""
+
+import os
+import signal
+import stat
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import e2e  # noqa: E402
+
+DEFAULT_KEYS = {"lastMainWindowPos", "username", "password", "checkupdates"}
+
+
+def recent_check():
+    """Settings of an earlier run whose update check was just made, so none is due."""
+    return {"lastMainWindowPos": "", "username": "", "password": "", "checkupdates": "1", "lastchecked": e2e.now_ms()}
+
+
+class MainWindow(unittest.TestCase):
+    def test_first_start_then_close_button(self):
+        # No network: the update check that is due at a first start fails, silently.
+        with e2e.Program(isolated_network=True) as program:
+            program.start()
+            window = program.wait_for_window()
+            self.assertEqual(program.geometry(window)[2:], (500, 300))
+
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+            settings = program.read_settings()
+            self.assertEqual(set(settings), DEFAULT_KEYS)
+            self.assertNotEqual(settings["lastMainWindowPos"], "")
+            self.assertEqual(settings["checkupdates"], "1")
+            self.assertEqual(settings["username"], "")
+            self.assertEqual(settings["password"], "")
+
+    def test_window_reopens_where_it_was_left(self):
+        with e2e.Program() as program:
+            program.write_settings(recent_check())
+            program.start()
+            window = program.wait_for_window()
+            program.move(window, 210, 160)
+            e2e.wait_until(lambda: 205 <= program.geometry(window)[0] <= 220, 5, what="the window to move")
+            time.sleep(0.3)
+            placed = program.geometry(window)
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+            program.start()
+            window = program.wait_for_window()
+            time.sleep(0.3)
+            self.assertEqual(program.geometry(window), placed)
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+    def test_session_end_saves_and_exits_cleanly(self):
+        for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=number.name), e2e.Program() as program:
+                settings = recent_check()
+                program.write_settings(settings)
+                program.start()
+                program.wait_for_window()
+                time.sleep(0.2)
+                program.send_signal(number)
+                self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+                saved = program.read_settings()
+                self.assertNotEqual(saved["lastMainWindowPos"], "")
+                self.assertEqual(saved["lastchecked"], settings["lastchecked"])
+
+    def test_older_release_settings_are_taken_over(self):
+        with e2e.Program() as program:
+            program.write_older_settings({"username": "ann@example.com", "password": "clear-old-pass",
+                                          "checkupdates": "1", "lastchecked": e2e.now_ms()})
+            program.start()
+            window = program.wait_for_window()
+
+            with open(program.settings_path) as f:
+                text = f.read()
+            self.assertNotIn("clear-old-pass", text)
+            self.assertFalse(os.path.exists(os.path.dirname(program.older_settings_path)))
+            self.assertEqual(stat.S_IMODE(os.stat(program.key_path).st_mode), 0o600)
+
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+            settings = program.read_settings()
+            self.assertEqual(settings["username"], "ann@example.com")
+            self.assertNotIn("clear-old-pass", settings["password"])
+            self.assertNotEqual(settings["password"], "")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
