@@ -118,17 +118,25 @@ std::vector<DrawOp> Canvas::ops (DrawOp::Kind kind) const
 
 juce::Rectangle<float> Canvas::glyphOrigins() const
 {
-    juce::Rectangle<float> area;
-    auto first = true;
+    const auto all = glyphs();
 
-    for (auto& op : glyphs())
+    if (all.empty())
+        return {};
+
+    auto left = all.front().area.getX();
+    auto right = left;
+    auto top = all.front().area.getY();
+    auto bottom = top;
+
+    for (auto& op : all)
     {
-        const auto p = op.area.getPosition();
-        area = first ? juce::Rectangle<float> (p, p) : area.getUnion (juce::Rectangle<float> (p, p));
-        first = false;
+        left = juce::jmin (left, op.area.getX());
+        right = juce::jmax (right, op.area.getX());
+        top = juce::jmin (top, op.area.getY());
+        bottom = juce::jmax (bottom, op.area.getY());
     }
 
-    return area;
+    return juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
 }
 
 int Canvas::numberOfTextLines() const
