@@ -1,0 +1,74 @@
+#pragma once
+
+#include "net/ProgressMirror.h"
+#include "net/cURLListener.h"
+#include "net/cURLWrapper.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+// What the sign-in and sign-out panels share: the request state, the listener operations, and
+// running one transfer behind a modal progress alert with a "Cancel" button. Message thread,
+// apart from the listener operations, which run on the transfer thread.
+class AccountRequest : public cURLListener
+{
+public:
+    // Waits until the progress alert is modal or the request is cancelled; woken at once by
+    // either, and checks at least every 100 ms.
+    void transferStarting() override;
+    // Ends the alert's modal loop with 1 (done) or -1 (failed), on the message thread, unless the
+    // alert is gone or no longer modal.
+    void transferFinished (bool failed) override;
+
+    int transferProgress (cURLWrapper* wrapper, double dlTotal, double dlNow, double ulTotal, double ulNow) override;
+    int writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper) override;
+    int readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper) override;
+    int headerReceived (const char* data, size_t size, size_t count, cURLWrapper* wrapper) override;
+
+    // The alert of the latest request (hidden once it ended), for tests and the panels.
+    juce::AlertWindow* getProgressWindow() const noexcept { return progressWindow.get(); }
+    juce::String getCookieFilePath() const { return cookieFilePath; }
+
+protected:
+    AccountRequest();
+    ~AccountRequest();
+
+    // The modal results of a request.
+    static constexpr int cancelled = 0;
+    static constexpr int completed = 1;
+    static constexpr int failed = -1;
+
+    // A wrapper ready for options, with this as its listener and https as the only protocol,
+    // also for redirects. On failure: the "Error!" box with the wrapper's text, and nullptr.
+    std::unique_ptr<cURLWrapper> createWrapper();
+
+    // Shows the alert, runs the transfer into answer and returns the modal result. On "Cancel"
+    // (or escape) it waits for the transfer thread to end and shows "Canceled!" / "User abort.";
+    // on a failure it shows "Error!" with libcurl's text. Removes this listener in every case.
+    int runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer);
+
+    static void showWarning (const juce::String& title, const juce::String& message);
+
+    // The site root followed by "/wordpress/".
+    static juce::String makeScriptsBaseUrl();
+    // The cookie file in this instance's private temporary folder; "" without such a folder.
+    static juce::String makeCookieFilePath();
+
+    std::atomic<bool> abortTransfer { false };
+    std::atomic<double> progress { 0.0 };
+    ProgressMirror shownProgress { progress };
+    std::unique_ptr<juce::AlertWindow> progressWindow;
+    std::atomic<bool> alertIsModal { false };
+    juce::String scriptsBaseUrl;
+    juce::String cookieFilePath;
+
+private:
+    void setAlertIsModal();
+    void cancel();
+
+    juce::WaitableEvent startSignal { true };
+    juce::Component::SafePointer<juce::AlertWindow> alertToEnd;
+
+    JUCE_DECLARE_NON_COPYABLE (AccountRequest)
+};

@@ -1,0 +1,69 @@
+#include "account/SignoutComponent.h"
+
+#include "account/AccountForm.h"
+#include "account/AccountPanelParts.h"
+#include "app/AboutDialogWindow.h"
+
+SignoutComponent::SignoutComponent (juce::ActionListener* owner)
+{
+    aboutButton = AccountPanelParts::makeAboutButton (*this);
+    addAndMakeVisible (*aboutButton);
+
+    titleLabel = AccountPanelParts::makeLabel (juce::translate ("Signin out, please wait..."), 29.5f, juce::Justification::topLeft);
+    addAndMakeVisible (*titleLabel);
+    titleLabel->setBounds (24, 100, 448, 32);
+
+    scriptsBaseUrl = makeScriptsBaseUrl();
+    cookieFilePath = makeCookieFilePath();
+
+    signOut();
+
+    setSize (500, 300);
+
+    if (owner != nullptr)
+        addActionListener (owner);
+}
+
+SignoutComponent::~SignoutComponent()
+{
+    aboutButton.reset();
+    titleLabel.reset();
+    progressWindow.reset();
+}
+
+void SignoutComponent::paint (juce::Graphics& g)
+{
+    AccountPanelParts::paintBackground (g, getWidth(), getHeight());
+}
+
+void SignoutComponent::resized()
+{
+}
+
+void SignoutComponent::buttonClicked (juce::Button* button)
+{
+    if (button == aboutButton.get())
+        AboutDialogWindow::show();
+}
+
+bool SignoutComponent::signOut()
+{
+    auto wrapper = createWrapper();
+
+    if (wrapper == nullptr)
+        return false;
+
+    if (cookieFilePath.isNotEmpty())
+        wrapper->setOpt (CURLOPT_COOKIEFILE, cookieFilePath);
+
+    wrapper->setOpt (CURLOPT_URL, AccountForm::scriptAddress (scriptsBaseUrl, "quorvel_logout.php"));
+    wrapper->setOpt (CURLOPT_HTTPGET, 1);
+
+    juce::MemoryOutputStream answer (256);
+    const int result = runTransfer (*wrapper, "Signing out", answer);
+
+    if (cookieFilePath.isNotEmpty())
+        juce::File (cookieFilePath).deleteFile();
+
+    return result == completed && AccountForm::containsMarker (AccountForm::decodeAnswer (answer.getData(), answer.getDataSize()), "You have been logged off your account.");
+}
