@@ -84,4 +84,9 @@ inline void PrintTo (const Colour& c, std::ostream* os)
 {
     *os << "0x" << c.toDisplayString (true).toStdString();
 }
+
+inline void PrintTo (const Rectangle<float>& r, std::ostream* os)
+{
+    *os << "(" << r.getX() << ", " << r.getY() << ", " << r.getWidth() << " x " << r.getHeight() << ")";
+}
 } // namespace juce
