@@ -22,24 +22,17 @@ import e2e  # noqa: E402
 OUT = os.path.join(here, "pictures")
 DESKTOP = "#5f6b7a"
 
+# The maker writes each note's items on one line, each starting with "- ".
 FEED = """<?xml version="1.0" encoding="UTF-8"?>
 <updates>
   <product id="fwin">
     <filenamex64>Ferrowin_3.0.0_setup</filenamex64>
     <version>3.0.0</version>
     <price>0</price>
-    <releasenotes>Version 3.0.0
-
-- Sign-in remembers your e-mail address between runs.
-- Downloads resume where they stopped after a dropped connection.
-- Installers are checked for the maker's signature before they start.
-- The About window opens the acknowledgements page in your browser.
-- New, flatter look with the Source Sans Pro faces.
-
-Version 2.9.1
-
-- Fixes a rare hang when the network went away during sign-out.
-- The update check runs at most once a day.</releasenotes>
+    <releasenotes>Version 3.0.0 - Sign-in remembers your e-mail address between runs. - Downloads resume where they stopped after a dropped connection. - Installers are checked for the maker's signature before they start. - A flatter look with the Source Sans Pro faces.</releasenotes>
+    <previous>
+      <releasenotes id="Version 2.9.1">- Fixes a rare hang when the network went away during sign-out. - The update check runs at most once a day.</releasenotes>
+    </previous>
   </product>
 </updates>
 """
