@@ -41,3 +41,28 @@ function (ferrowin_add_folder_library target)
     target_include_directories (${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries (${target} PUBLIC ferrowin_juce ${ARGN})
 endfunction()
+
+# Builds only juce_core and juce_events, compiled and linked with the extra options given, for
+# test programs that need no windows (the sanitizer builds of the transfer tests). Much cheaper
+# than a second build of every module.
+function (ferrowin_add_juce_core_library target)
+    add_library (${target} STATIC)
+    target_link_libraries (${target}
+        PRIVATE
+            juce::juce_core
+            juce::juce_events
+        PUBLIC
+            juce::juce_recommended_config_flags
+            PkgConfig::CURL
+            z)
+    target_compile_definitions (${target}
+        PUBLIC
+            JUCE_STANDALONE_APPLICATION=1
+            JUCE_USE_CURL=1
+            JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+            JUCE_CHECK_MEMORY_LEAKS=0)
+    target_compile_options (${target} PUBLIC ${ARGN})
+    target_link_options (${target} PUBLIC ${ARGN})
+    target_include_directories (${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+endfunction()
