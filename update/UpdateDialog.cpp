@@ -200,8 +200,13 @@ void UpdateDialog::setStatus (juce::String text)
 {
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this), text]
                                      {
-                                         if (safe != nullptr)
-                                             safe->statusEditor->setText (text, true); });
+                                         if (safe == nullptr)
+                                             return;
+
+                                         safe->statusEditor->setText (text, true);
+
+                                         if (safe->onStatusChange != nullptr)
+                                             safe->onStatusChange (text); });
 }
 
 bool UpdateDialog::waitForTransferEnd()

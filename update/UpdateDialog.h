@@ -49,6 +49,9 @@ public:
 
     static constexpr int maxAttempts = 3;
 
+    // Called on the message thread with each status text as it is shown.
+    std::function<void (const juce::String&)> onStatusChange;
+
 private:
     bool downloadUpdate();
     bool waitForTransferEnd();

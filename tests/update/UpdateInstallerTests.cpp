@@ -2,6 +2,7 @@
 
 #include "platform/CodeSignature.h"
 #include "platform/PrivateTempFolder.h"
+#include "tests/update/TestArchive.h"
 #include "tests/update/TestSigner.h"
 #include "update/UpdateArchive.h"
 #include "update/UpdateInstaller.h"
@@ -11,50 +12,11 @@
 
 namespace
 {
-struct Entry
-{
-    enum Kind
-    {
-        file,
-        folder,
-        link
-    };
-
-    juce::String name;
-    juce::String content;
-    Kind kind = file;
-};
+using Entry = TestArchive::Entry;
 
 void makeArchive (const juce::File& archive, const std::vector<Entry>& entries)
 {
-    juce::TemporaryFile staging;
-    const auto stagingFolder = staging.getFile();
-    ASSERT_TRUE (stagingFolder.createDirectory());
-
-    juce::ZipFile::Builder builder;
-    int n = 0;
-
-    for (const auto& e : entries)
-    {
-        auto source = stagingFolder.getChildFile (juce::String (n++));
-
-        if (e.kind == Entry::link)
-            ASSERT_TRUE (juce::File (e.content).createSymbolicLink (source, true));
-        else if (e.kind == Entry::file)
-            ASSERT_TRUE (source.replaceWithText (e.content, false, false, nullptr));
-
-        if (e.kind == Entry::folder)
-            builder.addEntry (new juce::MemoryInputStream (nullptr, 0, false), 0, e.name, juce::Time::getCurrentTime());
-        else
-            builder.addFile (source, 6, e.name);
-    }
-
-    archive.deleteFile();
-    juce::FileOutputStream out (archive);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (builder.writeToStream (out, nullptr));
-    out.flush();
-    stagingFolder.deleteRecursively();
+    ASSERT_TRUE (TestArchive::make (archive, entries));
 }
 
 juce::String signatureOfText (const juce::String& text, bool trusted = true)

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "platform/PrivateTempFolder.h"
+#include "tests/support/TestSite.h"
+#include "tests/update/TestArchive.h"
+#include "tests/update/TestSigner.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateDialog.h"
+#include "update/UpdateDialogWindow.h"
+
+namespace
+{
+juce::String feedOffering (const juce::String& version, const juce::String& fileName = "Ferrowin_setup")
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates><product id=\"fwin\"><filenamex64>" + fileName
+           + "</filenamex64><version>" + version + "</version><price>0</price><releasenotes>Better.</releasenotes></product></updates>";
+}
+
+// Acts once on the update dialog's window as soon as it is shown, from inside the check's modal loop.
+class DialogDriver : private juce::Timer
+{
+public:
+    explicit DialogDriver (std::function<void (UpdateDialogWindow&, UpdateDialog&)> actionToRun)
+        : action (std::move (actionToRun))
+    {
+        startTimer (20);
+    }
+
+    ~DialogDriver() override { stopTimer(); }
+
+    int timesShown = 0;
+
+private:
+    void timerCallback() override
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        {
+            if (auto* window = dynamic_cast<UpdateDialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            {
+                if (window == seen || ! window->isVisible())
+                    continue;
+
+                seen = window;
+                ++timesShown;
+
+                if (auto* dialog = dynamic_cast<UpdateDialog*> (window->getContentComponent()))
+                    action (*window, *dialog);
+            }
+        }
+    }
+
+    std::function<void (UpdateDialogWindow&, UpdateDialog&)> action;
+    UpdateDialogWindow* seen = nullptr;
+};
+
+class UpdateCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (site.isRunning()) << site.getStartError();
+        folder = PrivateTempFolder::getInstanceFolder().getChildFile ("check" + juce::String (++counter));
+        ASSERT_TRUE (folder.createDirectory());
+        record = folder.getSiblingFile ("record" + juce::String (counter));
+        settings.setValue ("lastchecked", "12345");
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+        record.deleteFile();
+    }
+
+    UpdateCheck::Result runCheck (const juce::String& version = "2.2.2.2")
+    {
+        UpdateCheck check (site.getRootUrl(), folder, version);
+        check.connectionTimeoutMs = 2000;
+        check.overallTimeoutMs = 4000;
+        return check.run (settings, nullptr);
+    }
+
+    bool lastCheckedIsRecent() const
+    {
+        return std::abs (settings.getValue ("lastchecked").getLargeIntValue() - juce::Time::currentTimeMillis()) < 60000;
+    }
+
+    static inline int counter = 0;
+    TestSite site;
+    juce::File folder, record;
+    juce::PropertySet settings;
+};
+} // namespace
+
+TEST_F (UpdateCheckTest, FailedFeedReadsLeaveLastCheckedAlone)
+{
+    struct Case
+    {
+        const char* name;
+        TestSite::Answer answer;
+        bool missing;
+    };
+
+    TestSite::Answer notXml;
+    notXml.body = "Service unavailable";
+    TestSite::Answer otherRoot;
+    otherRoot.body = "<update><product id=\"fwin\"><version>9</version></product></update>";
+    TestSite::Answer stalled;
+    stalled.body = feedOffering ("9.0");
+    stalled.delaySeconds = 30;
+    TestSite::Answer huge;
+    huge.body = "<updates>" + juce::String::repeatedString ("<x/>", 1200000) + "</updates>";
+
+    const Case cases[] = {
+        { "not found", {}, true },
+        { "not xml", notXml, false },
+        { "other root", otherRoot, false },
+        { "stalled server", stalled, false },
+        { "larger than any feed", huge, false },
+    };
+
+    DialogDriver driver ([] (UpdateDialogWindow& w, UpdateDialog&)
+                         { w.closeButtonPressed(); });
+
+    for (const auto& c : cases)
+    {
+        if (c.missing)
+            site.removeFeed();
+        else
+            site.setFeed (c.answer);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (runCheck(), UpdateCheck::Result::feedNotRead) << c.name;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 20000u) << c.name;
+        EXPECT_EQ (settings.getValue ("lastchecked"), "12345") << c.name;
+    }
+
+    EXPECT_EQ (driver.timesShown, 0);
+}
+
+TEST_F (UpdateCheckTest, FeedsWithoutAnUpdateStillCount)
+{
+    const juce::String feeds[] = {
+        "<updates><product id=\"other\"><filenamex64>a</filenamex64><version>9.0</version></product></updates>",
+        "<UPDATES/>",
+        feedOffering ("2.2.2.2"),
+        feedOffering ("3.0.0.0", "../evil"),
+    };
+
+    DialogDriver driver ([] (UpdateDialogWindow& w, UpdateDialog&)
+                         { w.closeButtonPressed(); });
+
+    for (const auto& feed : feeds)
+    {
+        settings.setValue ("lastchecked", "12345");
+        site.setFeed (feed);
+        EXPECT_EQ (runCheck(), UpdateCheck::Result::noUpdate) << feed;
+        EXPECT_TRUE (lastCheckedIsRecent()) << feed;
+    }
+
+    EXPECT_EQ (driver.timesShown, 0);
+}
+
+TEST_F (UpdateCheckTest, ClosingTheDialogInstallsNothing)
+{
+    site.setFeed (feedOffering ("2.3"));
+    const auto leftover = folder.getChildFile ("Ferrowin_setup.zip");
+    ASSERT_TRUE (TestArchive::makeRelease (leftover, "Ferrowin_setup", TestSigner::installerScript (record)));
+
+    juce::String title, status;
+    DialogDriver driver ([&] (UpdateDialogWindow& w, UpdateDialog& d)
+                         {
+                             title = w.getName();
+                             status = d.getStatusText();
+                             w.closeButtonPressed(); });
+
+    EXPECT_EQ (runCheck(), UpdateCheck::Result::notDownloaded);
+    EXPECT_EQ (driver.timesShown, 1);
+    EXPECT_EQ (title, "Check Update");
+    EXPECT_TRUE (lastCheckedIsRecent());
+    EXPECT_FALSE (leftover.exists()); // a leftover archive is never installed
+    EXPECT_TRUE (site.getRequests ("/get_update.php").isEmpty());
+    juce::Thread::sleep (300);
+    EXPECT_FALSE (record.exists());
+}
+
+TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
+{
+    struct Case
+    {
+        const char* name;
+        bool badSignature;
+        UpdateCheck::Result result;
+    };
+
+    const Case cases[] = {
+        { "validly signed", false, UpdateCheck::Result::installerStarted },
+        { "bad signature", true, UpdateCheck::Result::notInstalled },
+    };
+
+    for (const auto& c : cases)
+    {
+        record.deleteFile();
+        juce::TemporaryFile served (".zip");
+        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.badSignature));
+        site.setFeed (feedOffering ("2.2.2.2"));
+        site.setDownload ("Ferrowin_setup.zip", TestSite::Download::ofFile (served.getFile()));
+
+        DialogDriver driver ([] (UpdateDialogWindow&, UpdateDialog& d)
+                             { d.getDownloadButton().triggerClick(); });
+
+        EXPECT_EQ (runCheck ("2.2.2.2 beta"), c.result) << c.name;
+        EXPECT_FALSE (folder.getChildFile ("Ferrowin_setup.zip").exists()) << c.name;
+
+        const auto started = c.result == UpdateCheck::Result::installerStarted;
+
+        for (int i = 0; i < 100 && started && ! record.exists(); ++i)
+            juce::Thread::sleep (50);
+
+        juce::Thread::sleep (started ? 100 : 500);
+        EXPECT_EQ (record.exists(), started) << c.name;
+        EXPECT_EQ (folder.getChildFile ("Ferrowin_setup").exists(), started) << c.name;
+    }
+}
