@@ -3,7 +3,7 @@
 namespace
 {
 // Counts the non-empty parts between dots in [begin, end); -1 when a part is empty.
-int countDotSeparatedParts (const juce::CharPointer_UTF16 begin, const juce::CharPointer_UTF16 end)
+int countDotSeparatedParts (const juce::String::CharPointerType begin, const juce::String::CharPointerType end)
 {
     int parts = 0;
     bool partHasText = false;
@@ -30,8 +30,7 @@ int countDotSeparatedParts (const juce::CharPointer_UTF16 begin, const juce::Cha
 
 bool FormChecks::isPlausibleEmail (const juce::String& text)
 {
-    const auto utf16 = text.toUTF16();
-    const auto begin = utf16;
+    const auto begin = text.getCharPointer();
     auto at = begin;
     auto end = begin;
     int atSigns = 0;
@@ -60,14 +59,14 @@ bool FormChecks::isAcceptablePassword (const juce::String& text)
 {
     int units = 0;
 
-    for (auto p = text.toUTF16(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
 
         if (c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029)
             return false;
 
-        // Each code point of the UTF-16 form; those outside the BMP take two units.
+        // Counted in UTF-16 code units: a character outside the BMP takes two.
         units += c > 0xffff ? 2 : 1;
 
         if (units > 100)

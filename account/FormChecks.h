@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// The sign-in form's checks, as linear scans over the text's UTF-16 code units (no backtracking,
-// no recursion, so a text of any length is checked quickly and safely).
+// The sign-in form's checks, as single linear scans over the text (no backtracking, no recursion,
+// so a text of any length is checked quickly and safely). Lengths count UTF-16 code units.
 namespace FormChecks
 {
 // One or more parts of characters other than "." and "@", joined by single dots; one "@"; then

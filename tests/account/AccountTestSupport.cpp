@@ -169,3 +169,71 @@ void AccountTestSupport::dismissAllAlerts()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 }
+
+juce::String AccountTestSupport::alertMessage (juce::AlertWindow& alert)
+{
+    return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+}
+
+juce::AlertWindow* AccountTestSupport::findAlert (const juce::String& title)
+{
+    for (auto* alert : visibleAlerts())
+        if (alert->getName() == title)
+            return alert;
+
+    return nullptr;
+}
+
+AccountTestSupport::WhenModal::WhenModal (const juce::String& alertTitle, std::function<void (juce::AlertWindow&)> actionToRun)
+    : title (alertTitle),
+      action (std::move (actionToRun))
+{
+    startTimer (5);
+}
+
+AccountTestSupport::WhenModal::~WhenModal()
+{
+    stopTimer();
+}
+
+void AccountTestSupport::WhenModal::timerCallback()
+{
+    if (++ticks > 4000)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (auto* alert = dynamic_cast<juce::AlertWindow*> (topModal()))
+    {
+        if (alert->getName() == title && alert->isShowing())
+        {
+            stopTimer();
+            done = true;
+            action (*alert);
+        }
+    }
+}
+
+void AccountTestSupport::pressRealKey (juce::Component& anyComponentOfTheWindow, const juce::String& keyName)
+{
+    auto* peer = anyComponentOfTheWindow.getPeer();
+    jassert (peer != nullptr);
+    const auto window = juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())));
+
+    juce::ChildProcess activate;
+    activate.start (juce::StringArray { "xdotool", "windowactivate", "--sync", window });
+    activate.waitForProcessToFinish (5000);
+    waitUntil ([peer]
+               { return peer->isFocused(); },
+               2000);
+
+    juce::ChildProcess key;
+    key.start (juce::StringArray { "xdotool", "key", "--clearmodifiers", keyName });
+    key.waitForProcessToFinish (5000);
+
+    // Let the key's press and release arrive.
+    waitUntil ([]
+               { return false; },
+               150);
+}

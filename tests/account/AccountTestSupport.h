@@ -39,6 +39,35 @@ juce::Array<juce::AlertWindow*> visibleAlerts();
 // Presses the alert's button with this text.
 bool pressAlertButton (juce::AlertWindow& alert, const juce::String& buttonText);
 
-// Closes every showing alert with its first button, ending any modal loops they run.
+// Ends every showing alert's modal state, ending any modal loops they run.
 void dismissAllAlerts();
+
+// The message an alert shows (as it gives it to accessibility clients).
+juce::String alertMessage (juce::AlertWindow& alert);
+
+// The showing alert with this title, if any.
+juce::AlertWindow* findAlert (const juce::String& title);
+
+// Runs the action once, from the message loop, as soon as an alert with this title is the
+// modal component on top (use it before a call that runs a modal loop). Gives up after 20 s.
+class WhenModal : private juce::Timer
+{
+public:
+    WhenModal (const juce::String& alertTitle, std::function<void (juce::AlertWindow&)> action);
+    ~WhenModal() override;
+
+    bool hasRun() const noexcept { return done; }
+
+private:
+    void timerCallback() override;
+
+    juce::String title;
+    std::function<void (juce::AlertWindow&)> action;
+    bool done = false;
+    int ticks = 0;
+};
+
+// A real key press through the X server (xdotool), after giving the component's window the
+// input focus. Needed where the framework reads the keyboard state, as buttons' shortcuts do.
+void pressRealKey (juce::Component& anyComponentOfTheWindow, const juce::String& keyName);
 } // namespace AccountTestSupport

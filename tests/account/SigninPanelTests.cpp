@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include "account/SigninComponent.h"
+#include "app/AboutDialogWindow.h"
+#include "app/SettingsStore.h"
+#include "style/QuorvelLookAndFeel.h"
+#include "tests/account/AccountTestSupport.h"
+
+namespace
+{
+namespace ts = AccountTestSupport;
+
+const juce::Colour red (0xffff0000);
+
+template <typename Type>
+juce::Array<Type*> childrenOfType (juce::Component& parent)
+{
+    juce::Array<Type*> found;
+
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<Type*> (child))
+            found.add (typed);
+
+    return found;
+}
+
+// Counts pure red pixels in a frame of 3 pixels around the component, drawn as the window shows it.
+int redPixelsAround (juce::Component& panel, juce::Component& child)
+{
+    const auto area = child.getBounds().expanded (3);
+    const auto image = panel.createComponentSnapshot (area);
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) == red)
+                ++count;
+
+    return count;
+}
+
+class ClickRecorder : public juce::Button::Listener
+{
+public:
+    void buttonClicked (juce::Button*) override { ++clicks; }
+    int clicks = 0;
+};
+
+class SigninPanelTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ts::useScratchHome();
+        juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
+    }
+
+    static void TearDownTestSuite()
+    {
+        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+    }
+
+    void SetUp() override
+    {
+        ts::installStandInBrowser();
+        SettingsStore::getInstance()->getPropertiesFile().clear();
+        // Never the real site: a port where nobody listens.
+        settings().setValue ("siteroot", "https://localhost:1");
+    }
+
+    void TearDown() override
+    {
+        ts::dismissAllAlerts();
+        window.reset();
+        SettingsStore::deleteInstance();
+        SettingsStore::getSettingsFile().deleteFile();
+    }
+
+    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+
+    // Builds the panel in a window like the main window and runs the message loop until the
+    // remembered texts have been checked.
+    void openWith (const juce::String& rememberedEmail, const juce::String& rememberedPassword)
+    {
+        settings().setValue ("username", rememberedEmail);
+        SettingsStore::getInstance()->setProtectedValue ("password", rememberedPassword);
+        open();
+    }
+
+    void open()
+    {
+        window = std::make_unique<juce::DocumentWindow> ("Quorvel Ferrowin", juce::Colours::white, 0);
+        window->setUsingNativeTitleBar (true);
+        panel = new SigninComponent (nullptr);
+        window->setContentOwned (panel, true);
+        window->centreWithSize (500, 300);
+        window->setVisible (true);
+        window->toFront (true);
+        ASSERT_TRUE (ts::waitUntil ([this]
+                                    { return window->getPeer() != nullptr && window->getPeer()->isFocused(); }));
+
+        auto editors = childrenOfType<juce::TextEditor> (*panel);
+        ASSERT_EQ (editors.size(), 2);
+        email = editors[0];
+        password = editors[1];
+
+        for (auto* button : childrenOfType<juce::TextButton> (*panel))
+            if (button->getName() == "new button")
+                start = button;
+            else
+                about = button;
+
+        ASSERT_NE (start, nullptr);
+        ASSERT_NE (about, nullptr);
+        settle();
+    }
+
+    static void settle()
+    {
+        ts::waitUntil ([]
+                       { return false; },
+                       60);
+    }
+
+    void type (juce::TextEditor& editor, const juce::String& text)
+    {
+        editor.setText (text, true);
+        settle();
+    }
+
+    std::unique_ptr<juce::DocumentWindow> window;
+    SigninComponent* panel = nullptr;
+    juce::TextEditor* email = nullptr;
+    juce::TextEditor* password = nullptr;
+    juce::TextButton* start = nullptr;
+    juce::TextButton* about = nullptr;
+};
+} // namespace
+
+TEST_F (SigninPanelTest, ChildrenTextsAndPlaces)
+{
+    open();
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+    EXPECT_TRUE (panel->getWantsKeyboardFocus());
+
+    struct Expected
+    {
+        juce::String name, text;
+        juce::Rectangle<int> bounds;
+    };
+
+    const Expected children[] = {
+        { "new text editor", "", { 24, 128, 218, 24 } },
+        { "new text editor", "", { 256, 128, 218, 24 } },
+        { "new label", "Email address", { 24, 104, 109, 24 } },
+        { "new label", "Password", { 256, 104, 218, 24 } },
+        { "", "About", { 408, 12, 48, 16 } },
+        { "new button", "Start", { 386, 244, 90, 32 } },
+        { "new label", "Login to your Quorvel account", { 24, 58, 448, 32 } },
+        { "New customer?", "New customer?", { 24, 107, 218, 18 } },
+        { "Password forgotten?", "Password forgotten?", { 256, 107, 218, 18 } },
+    };
+
+    ASSERT_EQ (panel->getNumChildComponents(), static_cast<int> (std::size (children)));
+
+    for (int i = 0; i < panel->getNumChildComponents(); ++i)
+    {
+        auto* child = panel->getChildComponent (i);
+        const auto& expected = children[i];
+        EXPECT_EQ (child->getName(), expected.name) << i;
+        EXPECT_EQ (child->getBounds(), expected.bounds) << i;
+        EXPECT_TRUE (child->isVisible()) << i;
+
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            EXPECT_EQ (label->getText(), expected.text);
+        else if (auto* button = dynamic_cast<juce::Button*> (child))
+            EXPECT_EQ (button->getButtonText(), expected.text);
+        else
+            EXPECT_EQ (dynamic_cast<juce::TextEditor*> (child)->getText(), expected.text);
+    }
+
+    EXPECT_EQ (password->getPasswordCharacter(), (juce::juce_wchar) '*');
+    EXPECT_EQ (email->getPasswordCharacter(), (juce::juce_wchar) 0);
+    EXPECT_FALSE (email->isMultiLine());
+    EXPECT_TRUE (start->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    auto links = childrenOfType<juce::HyperlinkButton> (*panel);
+    ASSERT_EQ (links.size(), 2);
+    EXPECT_EQ (links[0]->getURL().toString (false), "https://localhost:1/my-account/");
+    EXPECT_EQ (links[0]->getTooltip(), "https://localhost:1/my-account/");
+    EXPECT_EQ (links[1]->getURL().toString (false), "https://localhost:1/my-account/lost-password/");
+    EXPECT_EQ (links[1]->getTooltip(), "https://localhost:1/my-account/lost-password/");
+
+    // A click opens the page with xdg-open, the address its one argument.
+    ts::click (*links[1], links[1]->getLocalBounds().getCentre().withX (200));
+    EXPECT_TRUE (ts::waitUntil ([]
+                                { return ts::browserRecord().size() == 1; }));
+    EXPECT_EQ (ts::browserRecord(), juce::StringArray ({ "1|https://localhost:1/my-account/lost-password/" }));
+
+    // The panel's background: the gradient from top to bottom.
+    const auto image = panel->createComponentSnapshot ({ 0, 0, 500, 300 });
+    EXPECT_EQ (image.getPixelAt (2, 0), juce::Colour (0xfff6f3f2));
+    EXPECT_EQ (image.getPixelAt (2, 299).getGreen(), 0xf0);
+}
+
+TEST_F (SigninPanelTest, RememberedTextsAndThePrefillRule)
+{
+    struct Case
+    {
+        juce::String email, password;
+        bool startEnabled, emailMarked, passwordMarked;
+    };
+
+    const Case cases[] = {
+        { "", "", true, false, false }, // no check runs: "Start" stays enabled
+        { "joe@example.com", "secret", true, false, false },
+        { "joe@example", "secret", false, true, false },
+        { "joe@example.com", "abc", false, false, true },
+        { "", "secret", false, false, false }, // only the password is checked, the empty e-mail fails
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.email + " / " + c.password);
+        openWith (c.email, c.password);
+        EXPECT_EQ (email->getText(), c.email);
+        EXPECT_EQ (password->getText(), c.password);
+        EXPECT_EQ (start->isEnabled(), c.startEnabled);
+        EXPECT_EQ (SigninComponent::isMarked (*email), c.emailMarked);
+        EXPECT_EQ (SigninComponent::isMarked (*password), c.passwordMarked);
+        window.reset();
+    }
+}
+
+TEST_F (SigninPanelTest, ChecksMarksAndStart)
+{
+    open();
+
+    struct Step
+    {
+        const char* field; // "e" or "p"
+        juce::String text;
+        bool emailMarked, passwordMarked, startEnabled;
+    };
+
+    const Step steps[] = {
+        { "e", "joe", true, false, false },
+        { "e", "joe@example.com", false, false, false },
+        { "p", "abcd", false, true, false },
+        { "p", "abcde", false, false, true },
+        { "p", juce::String::repeatedString ("x", 100), false, false, true },
+        { "p", juce::String::repeatedString ("x", 101), false, true, false },
+        { "p", "", false, false, false }, // emptying removes the mark, "Start" stays off
+        { "p", "     ", false, false, true }, // blanks are not empty
+        { "e", "a b@c d.e", false, false, true },
+        { "e", "joe@@example.com", true, false, false },
+        { "p", "other", true, false, false }, // the e-mail's mark stays as it was
+        { "e", "", false, false, false },
+        { "e", juce::String::repeatedString ("a.", 10000) + "@x", true, false, false }, // long texts
+        { "e", "x@y.z", false, false, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.field) + ": " + step.text.substring (0, 40));
+        type (juce::String (step.field) == "e" ? *email : *password, step.text);
+        EXPECT_EQ (SigninComponent::isMarked (*email), step.emailMarked);
+        EXPECT_EQ (SigninComponent::isMarked (*password), step.passwordMarked);
+        EXPECT_EQ (email->findColour (juce::TextEditor::focusedOutlineColourId), step.emailMarked ? red : juce::Colour (0x00000000));
+        EXPECT_EQ (start->isEnabled(), step.startEnabled);
+    }
+}
+
+TEST_F (SigninPanelTest, TypedKeysRunTheChecks)
+{
+    open();
+    email->grabKeyboardFocus();
+    ts::typeText (*panel, "joe@example");
+    settle();
+    EXPECT_EQ (email->getText(), "joe@example");
+    EXPECT_TRUE (SigninComponent::isMarked (*email));
+    ts::typeText (*panel, ".com");
+    settle();
+    EXPECT_FALSE (SigninComponent::isMarked (*email));
+    EXPECT_FALSE (start->isEnabled());
+}
+
+TEST_F (SigninPanelTest, RedMarkShowsOnlyWhileTheMarkedFieldHasTheFocus)
+{
+    open();
+    email->grabKeyboardFocus();
+    type (*email, "not an address");
+    ASSERT_TRUE (email->hasKeyboardFocus (false));
+    EXPECT_GT (redPixelsAround (*panel, *email), 100);
+
+    // A valid field with the focus shows no red.
+    type (*email, "joe@example.com");
+    EXPECT_EQ (redPixelsAround (*panel, *email), 0);
+
+    // Two marked fields: only the one with the focus is red.
+    type (*email, "bad");
+    type (*password, "abc");
+    password->grabKeyboardFocus();
+    settle();
+    ASSERT_TRUE (password->hasKeyboardFocus (false));
+    EXPECT_TRUE (SigninComponent::isMarked (*email));
+    EXPECT_EQ (redPixelsAround (*panel, *email), 0);
+    EXPECT_GT (redPixelsAround (*panel, *password), 100);
+
+    // The window loses the focus to another window: the mark goes away with the focus.
+    juce::DocumentWindow other ("other", juce::Colours::grey, 0);
+    other.setUsingNativeTitleBar (true);
+    other.setBounds (10, 10, 200, 100);
+    other.setVisible (true);
+    other.toFront (true);
+    ASSERT_TRUE (ts::waitUntil ([&]
+                                { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
+    settle();
+    EXPECT_FALSE (password->hasKeyboardFocus (false));
+    EXPECT_EQ (redPixelsAround (*panel, *password), 0);
+}
+
+TEST_F (SigninPanelTest, MarkedFieldKeepsTheFocusWithinTheWindowOnly)
+{
+    open();
+    email->grabKeyboardFocus();
+    type (*email, "bad");
+
+    // A press on the panel's background, or on the About button, is undone.
+    ts::click (*panel, { 300, 30 });
+    settle();
+    EXPECT_TRUE (email->hasKeyboardFocus (false));
+
+    // Return in the marked field: the panel takes the focus, the field takes it back.
+    ts::pressKey (*panel, juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    EXPECT_TRUE (email->hasKeyboardFocus (false));
+
+    // Into the other marked field: let be (no ping-pong between two marked fields).
+    type (*password, "abc");
+    ts::click (*password, { 10, 10 });
+    settle();
+    EXPECT_TRUE (password->hasKeyboardFocus (false));
+    settle();
+    EXPECT_TRUE (password->hasKeyboardFocus (false));
+
+    // Another window takes the focus: nothing is taken back from it.
+    juce::DocumentWindow other ("other", juce::Colours::grey, 0);
+    other.setUsingNativeTitleBar (true);
+    other.setBounds (10, 10, 200, 100);
+    other.setWantsKeyboardFocus (true);
+    other.setVisible (true);
+    other.toFront (true);
+    ASSERT_TRUE (ts::waitUntil ([&]
+                                { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
+    settle();
+    EXPECT_TRUE (other.getPeer()->isFocused());
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent() == password, false);
+}
+
+TEST_F (SigninPanelTest, ReturnAndEscapeKeys)
+{
+    openWith ("joe@example.com", "secret");
+    ClickRecorder recorder;
+    start->addListener (&recorder);
+
+    // Escape in a field changes nothing.
+    email->grabKeyboardFocus();
+    ts::pressKey (*panel, juce::KeyPress (juce::KeyPress::escapeKey));
+    settle();
+    EXPECT_TRUE (email->hasKeyboardFocus (false));
+    EXPECT_EQ (email->getText(), "joe@example.com");
+
+    // Return in an unmarked field sends the focus to the panel...
+    ts::pressRealKey (*panel, "Return");
+    EXPECT_TRUE (panel->hasKeyboardFocus (false));
+    EXPECT_EQ (recorder.clicks, 0);
+
+    // ...and a second Return presses "Start" (the sign-in then fails: nobody listens there).
+    ts::pressRealKey (*panel, "Return");
+    EXPECT_TRUE (ts::waitUntil ([&]
+                                { return recorder.clicks == 1 && ts::findAlert ("Error!") != nullptr; },
+                                10000));
+    ts::dismissAllAlerts();
+
+    // With "Start" disabled, Return on the panel does nothing.
+    type (*password, "abc");
+    panel->grabKeyboardFocus();
+    ts::pressRealKey (*panel, "Return");
+    settle();
+    EXPECT_EQ (recorder.clicks, 1);
+    EXPECT_TRUE (ts::visibleAlerts().isEmpty());
+    start->removeListener (&recorder);
+}
+
+TEST_F (SigninPanelTest, FieldsAreStoredOnDestructionPasswordOnlyProtected)
+{
+    struct Case
+    {
+        juce::String email, password;
+    };
+
+    const Case cases[] = {
+        { "joe@example.com", "s3cret pass" },
+        { "not valid", "abc" },
+        { "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        open();
+        type (*email, c.email);
+        type (*password, c.password);
+        window.reset();
+
+        EXPECT_EQ (settings().getValue ("username"), c.email);
+        EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), c.password);
+        ASSERT_TRUE (settings().saveIfNeeded());
+        const auto onDisk = SettingsStore::getSettingsFile().loadFileAsString();
+
+        if (c.password.isNotEmpty())
+        {
+            EXPECT_FALSE (onDisk.contains (c.password));
+            EXPECT_NE (settings().getValue ("password"), c.password);
+        }
+
+        // The next start shows them again.
+        SettingsStore::deleteInstance();
+        open();
+        EXPECT_EQ (email->getText(), c.email);
+        EXPECT_EQ (password->getText(), c.password);
+        window.reset();
+    }
+}
+
+TEST_F (SigninPanelTest, AboutButtonOpensTheAboutWindowWithoutWaiting)
+{
+    open();
+    ts::click (*about, { 24, 8 });
+    auto* aboutWindow = dynamic_cast<AboutDialogWindow*> (ts::topModal());
+    ASSERT_NE (aboutWindow, nullptr);
+    EXPECT_EQ (aboutWindow->getName(), AboutDialogWindow::makeTitle());
+    juce::Component::SafePointer<juce::Component> watch (aboutWindow);
+    ts::click (*aboutWindow->getContentComponent(), { 5, 5 });
+    EXPECT_TRUE (ts::waitUntil ([&]
+                                { return watch == nullptr; }));
+}
