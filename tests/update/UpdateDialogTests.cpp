@@ -56,6 +56,16 @@ protected:
         statuses.clear();
     }
 
+    // A download that takes far longer than any test.
+    void startSlowDownload()
+    {
+        auto slow = TestSite::Download::generated (2000000);
+        slow.chunkSize = 2000;
+        slow.chunkDelay = 0.02;
+        site.setDownload ("Ferrowin_setup.zip", slow);
+        download();
+    }
+
     void download()
     {
         dialog->buttonClicked (&dialog->getDownloadButton());
@@ -229,12 +239,7 @@ TEST_F (UpdateDialogTest, ContentTypes)
 
 TEST_F (UpdateDialogTest, CancelDuringADownload)
 {
-    auto slow = TestSite::Download::generated (2000000);
-    slow.chunkSize = 2000;
-    slow.chunkDelay = 0.02;
-    site.setDownload ("Ferrowin_setup.zip", slow);
-
-    download();
+    startSlowDownload();
     ASSERT_TRUE (waitUntil ([this]
                             { return archive.getSize() > 0; }));
     download(); // a second press while downloading changes nothing
@@ -301,12 +306,7 @@ TEST_F (UpdateDialogTest, ArchiveThatCannotBeWritten)
 
 TEST_F (UpdateDialogTest, DestroyedWhileDownloading)
 {
-    auto slow = TestSite::Download::generated (2000000);
-    slow.chunkSize = 2000;
-    slow.chunkDelay = 0.02;
-    site.setDownload ("Ferrowin_setup.zip", slow);
-
-    download();
+    startSlowDownload();
     ASSERT_TRUE (waitUntil ([this]
                             { return archive.getSize() > 0; }));
     window = nullptr;

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The update flow with the real program against the local site: a due check shows the update
+dialog, "Download and Install" downloads the release, starts its signed installer and ends the
+program without a sign-out, and the next start within a day does not check again.
+
+The program must be built with FERROWIN_TRUST_TEST_KEY=ON (the test build is), so that it trusts
+tests/update/test-signing-key.pem, which signs the installer here."""
+
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import e2e  # noqa: E402
+
+SOURCE = os.environ.get("FERROWIN_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+TEST_KEY = os.path.join(SOURCE, "tests", "update", "test-signing-key.pem")
+FEED = "/files_demos/updates_fwin.xml"
+DOWNLOAD = "/get_update.php"
+LOGOUT = "/wordpress/quorvel_logout.php"
+INSTALLER = "Ferrowin_setup"
+
+# Where the dialog's buttons are, inside its window (430 x 440).
+DOWNLOAD_BUTTON = (24 + 75, 392 + 12)
+
+
+def feed(version):
+    return ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates><product id=\"fwin\">"
+            "<filenamex64>%s</filenamex64><version>%s</version><price>0</price>"
+            "<releasenotes>Faster start.- Fewer clicks</releasenotes></product></updates>" % (INSTALLER, version))
+
+
+def make_release(folder, record):
+    """A release archive: an installer script that records its run, and its Ed25519 signature."""
+    installer = os.path.join(folder, INSTALLER)
+    with open(installer, "w") as f:
+        f.write("#!/bin/sh\necho \"ran $# $0\" >> '%s'\n" % record)
+    signature = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", TEST_KEY, "-in", installer],
+                               check=True, capture_output=True).stdout
+    archive = os.path.join(folder, "release.zip")
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        z.write(installer, INSTALLER)
+        z.writestr(INSTALLER + ".sig", base64.b64encode(signature).decode() + "\n")
+        z.writestr("docs/readme.txt", "Thank you for updating.\n")
+    return archive
+
+
+class Update(unittest.TestCase):
+    def setUp(self):
+        self.site = e2e.Site()
+        self.work = tempfile.mkdtemp(prefix="ferrowin-update-")
+        self.record = os.path.join(self.work, "installer-ran.txt")
+        self.archive = make_release(self.work, self.record)
+        self.site.configure({"feed": feed("2.3"),
+                             "files": {INSTALLER + ".zip": {"path": self.archive}}})
+
+    def tearDown(self):
+        self.site.stop()
+
+    def requests(self, path):
+        return [r for r in self.site.requests() if r.get("path") == path]
+
+    def due_settings(self):
+        return {"checkupdates": "1", "lastchecked": "0", "siteroot": self.site.root}
+
+    def test_download_and_install_then_no_check_for_a_day(self):
+        with e2e.Program() as program:
+            program.write_settings(self.due_settings())
+            before = int(e2e.now_ms())
+            program.start()
+
+            dialog = program.wait_for_window("Check Update")
+            self.assertEqual(len(self.requests(FEED)), 1)
+            self.assertEqual(program.find_windows(e2e.MAIN_TITLE), [], "the dialog comes before the main window")
+            self.assertEqual(program.geometry(dialog)[2:], (430, 440))
+
+            program.activate(dialog)
+            program.click(dialog, *DOWNLOAD_BUTTON)
+
+            e2e.wait_until(lambda: os.path.exists(self.record), 30, what="the installer to run")
+            self.assertEqual(program.wait_for_exit(30), 0)
+            time.sleep(0.2)
+            with open(self.record) as f:
+                runs = f.read().splitlines()
+            self.assertEqual(len(runs), 1)
+            self.assertTrue(runs[0].startswith("ran 0 "), runs[0])
+            installer = runs[0].split(" ", 2)[2]
+            self.assertTrue(installer.startswith(program.tmp + os.sep), installer)
+            self.assertTrue(os.path.exists(installer), "the folder the installer runs from is kept")
+
+            downloads = self.requests(DOWNLOAD)
+            self.assertEqual(len(downloads), 1)
+            self.assertEqual(downloads[0]["query"], "f=%s.zip" % INSTALLER)
+            self.assertEqual(self.requests(LOGOUT), [], "no sign-out after an install")
+
+            checked = int(program.read_settings()["lastchecked"])
+            self.assertGreaterEqual(checked, before)
+            self.assertLessEqual(checked, int(e2e.now_ms()))
+
+            # The next start within a day does not read the feed.
+            program.start()
+            main = program.wait_for_window()
+            time.sleep(1.0)
+            self.assertEqual(program.find_windows("Check Update"), [])
+            self.assertEqual(len(self.requests(FEED)), 1)
+            program.close_window(main)
+            self.assertEqual(program.wait_for_exit(), 0)
+            self.assertEqual(program.read_settings()["lastchecked"], str(checked))
+            self.assertEqual(len(self.requests(DOWNLOAD)), 1)
+
+    def test_closing_the_dialog_goes_on_to_the_main_window(self):
+        with e2e.Program() as program:
+            program.write_settings(self.due_settings())
+            program.start()
+
+            dialog = program.wait_for_window("Check Update")
+            program.close_window(dialog)
+            main = program.wait_for_window()
+            self.assertEqual(program.find_windows("Check Update"), [])
+            self.assertEqual(self.requests(DOWNLOAD), [])
+            self.assertFalse(os.path.exists(self.record))
+
+            program.close_window(main)
+            self.assertEqual(program.wait_for_exit(), 0)
+            self.assertFalse(os.path.exists(self.record))
+            self.assertNotEqual(program.read_settings().get("lastchecked", "0"), "0")
+
+    def test_no_newer_release_shows_no_dialog(self):
+        self.site.configure({"feed": feed("2.2.2.2")})
+        with e2e.Program() as program:
+            program.write_settings(self.due_settings())
+            program.start()
+            main = program.wait_for_window()
+            self.assertEqual(program.find_windows("Check Update"), [])
+            self.assertEqual(len(self.requests(FEED)), 1)
+            program.close_window(main)
+            self.assertEqual(program.wait_for_exit(), 0)
+            self.assertNotEqual(program.read_settings().get("lastchecked", "0"), "0")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
