@@ -5,7 +5,8 @@ Usage: site.py --certs DIR [--rogue] [--state DIR] [--log FILE] [--verbose]
 
 Listens on a free port of 127.0.0.1 (reach it as https://localhost:PORT) with DIR/server.pem and
 DIR/server.key (DIR/rogue-server.* with --rogue). Prints the port on the first line of its output
-and the state folder on the second, then serves until it is terminated (SIGTERM or SIGINT).
+and the state folder on the second, then serves until it is terminated (SIGTERM or SIGINT) or
+the process that started it ends.
 
 The state folder holds:
   config.json    what the site answers; re-read at every request (write it whole, then rename)
@@ -403,6 +404,13 @@ class Site(ThreadingHTTPServer):
         super().handle_error(request, client_address)
 
 
+def leave_with_parent(parent):
+    """A test that crashed cannot stop its site: the site then stops by itself."""
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Local stand-in for Quorvel's web site")
     parser.add_argument("--certs", default=os.environ.get("FERROWIN_TEST_CERTS"),
@@ -425,6 +433,7 @@ def main():
     context.load_cert_chain(os.path.join(options.certs, stem + ".pem"), os.path.join(options.certs, stem + ".key"))
 
     site = Site(context, SiteState(folder), options.verbose)
+    threading.Thread(target=leave_with_parent, args=(os.getppid(),), daemon=True).start()
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=site.shutdown, daemon=True).start())
     print(site.server_address[1], flush=True)
     print(folder, flush=True)
