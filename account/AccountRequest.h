@@ -63,10 +63,11 @@ protected:
     juce::String scriptsBaseUrl;
     juce::String cookieFilePath;
 
-private:
+    // Set the flags and wake the transfer thread waiting in transferStarting.
     void setAlertIsModal();
     void cancel();
 
+private:
     juce::WaitableEvent startSignal { true };
     juce::Component::SafePointer<juce::AlertWindow> alertToEnd;
 

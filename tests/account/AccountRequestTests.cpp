@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include "account/SigninComponent.h"
+#include "account/SignoutComponent.h"
+#include "app/SettingsStore.h"
+#include "platform/PrivateTempFolder.h"
+#include "style/QuorvelLookAndFeel.h"
+#include "tests/account/AccountTestSupport.h"
+#include "tests/support/TestSite.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+namespace ts = AccountTestSupport;
+
+constexpr auto loginPath = "/wordpress/quorvel_login.php";
+constexpr auto logoutPath = "/wordpress/quorvel_logout.php";
+
+juce::String curlText (CURLcode code)
+{
+    return curl_easy_strerror (code);
+}
+
+int modeOf (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? static_cast<int> (info.st_mode & 07777) : -1;
+}
+
+juce::File cookieFile()
+{
+    return PrivateTempFolder::getInstanceFolder().getChildFile ("quorvelsoft_com");
+}
+
+class AccountRequestTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ts::useScratchHome();
+        juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
+    }
+
+    static void TearDownTestSuite()
+    {
+        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (site.isRunning()) << site.getStartError();
+        SettingsStore::getInstance()->getPropertiesFile().clear();
+        setSiteRoot (site.getRootUrl());
+        site.addAccount ("joe@example.com", "secret");
+        cookieFile().deleteFile();
+    }
+
+    void TearDown() override
+    {
+        ts::dismissAllAlerts();
+        SettingsStore::deleteInstance();
+        SettingsStore::getSettingsFile().deleteFile();
+    }
+
+    static void setSiteRoot (const juce::String& root) { SettingsStore::getInstance()->getPropertiesFile().setValue ("siteroot", root); }
+
+    // A sign-in from a fresh panel; the panel reads the site root when it is built.
+    bool signIn (const juce::String& email = "joe@example.com", const juce::String& password = "secret")
+    {
+        SigninComponent panel (nullptr);
+        return panel.signIn (email, password);
+    }
+
+    // The one alert box shown after a request, as "title|message"; "" when none is shown.
+    static juce::String shownBox()
+    {
+        ts::waitUntil ([]
+                       { return ! ts::visibleAlerts().isEmpty(); },
+                       300);
+        const auto alerts = ts::visibleAlerts();
+
+        if (alerts.size() != 1)
+            return alerts.isEmpty() ? "" : "several boxes";
+
+        auto* alert = alerts.getFirst();
+        const auto text = alert->getName() + "|" + ts::alertMessage (*alert);
+        ts::dismissAllAlerts();
+        return text;
+    }
+
+    TestSite site;
+};
+} // namespace
+
+TEST_F (AccountRequestTest, FormBodyIsSentExactlyOverHttps)
+{
+    struct Case
+    {
+        juce::String email, password, body;
+    };
+
+    const Case cases[] = {
+        { "joe+news@example.com", "secret", "email_address=joe%2Bnews%40example.com&password=secret" },
+        { "a&password=x@b.c", "p&w=1", "email_address=a%26password%3Dx%40b.c&password=p%26w%3D1" },
+        { "joe@example.com", "my (pass) word", "email_address=joe%40example.com&password=my%20(pass)%20word" },
+        { juce::String::fromUTF8 ("j\xc3\xb6rg@example.com"), juce::String::fromUTF8 ("\xe2\x82\xac uro"), "email_address=j%C3%B6rg%40example.com&password=%E2%82%AC%20uro" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.email);
+        site.addAccount (c.email, c.password);
+        site.clearRequests();
+        EXPECT_TRUE (signIn (c.email, c.password));
+        EXPECT_EQ (shownBox(), "");
+
+        const auto requests = site.getRequests (loginPath);
+        ASSERT_EQ (requests.size(), 1);
+        EXPECT_EQ (requests[0].method, "POST");
+        EXPECT_EQ (requests[0].body, c.body);
+        EXPECT_EQ (requests[0].headers["content-type"], "application/x-www-form-urlencoded");
+        EXPECT_EQ (requests[0].form["email_address"], c.email);
+        EXPECT_EQ (requests[0].form.size(), 2);
+    }
+}
+
+TEST_F (AccountRequestTest, AnswersAreDecodedAndJudged)
+{
+    struct Case
+    {
+        const char* what;
+        TestSite::Answer answer;
+        bool signedIn;
+        juce::String box; // "" for none
+    };
+
+    const auto longText = juce::String::repeatedString ("0123456789", 300);
+
+    const Case cases[] = {
+        { "marker", { "Login_ok" }, true, "" },
+        { "marker in capitals", { "<b>LOGIN_OK</b>" }, true, "" },
+        { "marker with an error status", { "Login_ok", "utf-8", 500 }, true, "" },
+        { "UTF-16 LE with BOM", { "Welcome! Login_ok", "utf-16le-bom" }, true, "" },
+        { "UTF-8 with BOM", { "Login_ok", "utf-8-bom" }, true, "" },
+        { "almost the marker", { "Login_o" }, false, "Error!|Login_o" },
+        { "entities", { "Wrong &amp;lt;password&amp;gt; &quot;x&quot;&nbsp;&amp;" }, false, "Error!|Wrong <password> \"x\" &" },
+        { "UTF-16 BE with BOM", { juce::String::fromUTF8 ("Kein Zugang f\xc3\xbcr dich"), "utf-16be-bom" }, false, juce::String::fromUTF8 ("Error!|Kein Zugang f\xc3\xbcr dich") },
+        { "empty", { "" }, false, "Error!|" },
+        { "long", { longText }, false, "Error!|" + longText.substring (0, 2048) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        site.setLoginAnswer (c.answer);
+        EXPECT_EQ (signIn(), c.signedIn);
+        EXPECT_EQ (shownBox(), c.box);
+    }
+}
+
+TEST_F (AccountRequestTest, TransferFailuresShowLibcurlsText)
+{
+    TestSite rogue (TestSite::Certificate::rogue);
+    ASSERT_TRUE (rogue.isRunning()) << rogue.getStartError();
+
+    auto redirectTo = [this] (const juce::String& location)
+    {
+        auto* redirect = new juce::DynamicObject();
+        redirect->setProperty ("status", 307);
+        redirect->setProperty ("location", location);
+        site.setConfigValue ("redirect", juce::var (redirect));
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        bool signedIn;
+        juce::String box;
+    };
+
+    const Case cases[] = {
+        { "nobody listens", []
+          { setSiteRoot ("https://localhost:1"); },
+          false,
+          "Error!|" + curlText (CURLE_COULDNT_CONNECT) },
+        { "untrusted certificate", [&]
+          { setSiteRoot (rogue.getRootUrl()); },
+          false,
+          "Error!|" + curlText (CURLE_PEER_FAILED_VERIFICATION) },
+        { "plain http", [this]
+          { setSiteRoot ("http://localhost:" + juce::String (site.getPort())); },
+          false,
+          "Error!|" + curlText (CURLE_UNSUPPORTED_PROTOCOL) },
+        { "redirect to http", [&]
+          { redirectTo ("http://localhost:" + juce::String (site.getPort()) + "/wordpress/quorvel_login_moved.php"); },
+          false,
+          "Error!|" + curlText (CURLE_UNSUPPORTED_PROTOCOL) },
+        { "redirect within https", [&]
+          { redirectTo ("/wordpress/quorvel_login_moved.php"); },
+          true,
+          "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setSiteRoot (site.getRootUrl());
+        site.setConfigValue ("redirect", juce::var());
+        site.clearRequests();
+        c.prepare();
+
+        EXPECT_EQ (signIn(), c.signedIn);
+        EXPECT_EQ (shownBox(), c.box);
+    }
+
+    // The password never reached the site but over TLS: the refused redirect was not followed.
+    EXPECT_TRUE (rogue.getRequests().isEmpty());
+}
+
+TEST_F (AccountRequestTest, ProgressAlertCancelAndEscape)
+{
+    TestSite::Answer slow { "Login_ok" };
+    slow.delaySeconds = 20;
+    site.setLoginAnswer (slow);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::AlertWindow&)> cancel;
+    };
+
+    const Case cases[] = {
+        { "Cancel", [] (juce::AlertWindow& alert)
+          { ts::pressAlertButton (alert, "Cancel"); } },
+        { "escape", [] (juce::AlertWindow& alert)
+          { ts::pressKey (alert, juce::KeyPress (juce::KeyPress::escapeKey)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String seen;
+        ts::WhenModal whenModal ("Signing in", [&] (juce::AlertWindow& alert)
+                                 {
+                                     seen = ts::alertMessage (alert);
+                                     int bars = 0, buttons = 0;
+
+                                     for (auto* child : alert.getChildren())
+                                     {
+                                         bars += dynamic_cast<juce::ProgressBar*> (child) != nullptr ? 1 : 0;
+                                         buttons += dynamic_cast<juce::Button*> (child) != nullptr ? 1 : 0;
+                                     }
+
+                                     seen << "|" << bars << "|" << buttons;
+
+                                     // Wait until the site has the request, so the transfer runs.
+                                     ts::waitUntil ([this]
+                                                    { return site.getRequests (loginPath).size() > 0; });
+                                     c.cancel (alert); });
+
+        site.clearRequests();
+        const auto started = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (signIn());
+        EXPECT_TRUE (whenModal.hasRun());
+        EXPECT_EQ (seen, "Waiting for remote server...|1|1");
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u); // well before the answer
+        EXPECT_EQ (shownBox(), "Canceled!|User abort.");
+    }
+}
+
+TEST_F (AccountRequestTest, CancelWakesTheWaitingTransferThreadAtOnce)
+{
+    struct Probe : public AccountRequest
+    {
+        using AccountRequest::abortTransfer;
+        using AccountRequest::alertIsModal;
+        using AccountRequest::cancel;
+        using AccountRequest::setAlertIsModal;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (Probe&)> release;
+    };
+
+    const Case cases[] = {
+        { "cancelled", [] (Probe& p)
+          { p.cancel(); } },
+        { "alert modal", [] (Probe& p)
+          { p.setAlertIsModal(); } },
+        { "flag only, found by the periodic check", [] (Probe& p)
+          { p.abortTransfer = true; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Probe probe;
+        std::atomic<bool> returned { false };
+        std::thread transferThread ([&]
+                                    {
+                                        probe.transferStarting();
+                                        returned = true; });
+
+        juce::Thread::sleep (250);
+        EXPECT_FALSE (returned.load()); // still waiting for the alert
+        c.release (probe);
+        transferThread.join();
+        EXPECT_TRUE (returned.load());
+    }
+}
+
+TEST_F (AccountRequestTest, SignOutSendsTheSessionCookiesAndDeletesTheFile)
+{
+    ASSERT_TRUE (signIn());
+
+    // The jar is written when the request's transfer object goes, private to this user.
+    ASSERT_TRUE (cookieFile().existsAsFile());
+    EXPECT_EQ (modeOf (cookieFile()), 0600);
+    EXPECT_EQ (modeOf (cookieFile().getParentDirectory()), 0700);
+    EXPECT_TRUE (cookieFile().loadFileAsString().contains ("wordpress_logged_in_ferrowin"));
+    const auto login = site.getRequests (loginPath);
+    ASSERT_EQ (login.size(), 1);
+
+    {
+        SignoutComponent panel (nullptr);
+        EXPECT_EQ (panel.getCookieFilePath(), cookieFile().getFullPathName());
+        EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+        EXPECT_FALSE (cookieFile().exists());
+    }
+
+    EXPECT_EQ (shownBox(), "");
+    const auto logout = site.getRequests (logoutPath);
+    ASSERT_EQ (logout.size(), 1);
+    EXPECT_EQ (logout[0].method, "GET");
+    EXPECT_EQ (logout[0].cookies.size(), 2);
+    EXPECT_TRUE (logout[0].cookies["wordpress_logged_in_ferrowin"].isNotEmpty());
+    EXPECT_EQ (logout[0].cookies["wordpress_logged_in_ferrowin"], logout[0].cookies["wordpress_sec_ferrowin"]);
+}
+
+TEST_F (AccountRequestTest, SignOutOutcomes)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        bool cookieFileBefore;
+        int requests;
+        juce::String box;
+        bool result;
+    };
+
+    const auto cancelWhenShown = [] (juce::AlertWindow& alert)
+    { ts::pressAlertButton (alert, "Cancel"); };
+    TestSite::Answer slow { "You have been logged off your account." };
+    slow.delaySeconds = 20;
+
+    const Case cases[] = {
+        { "without a sign-in", [] {}, false, 1, "", true },
+        { "marker in capitals", [this]
+          { site.setLogoutAnswer ({ "YOU HAVE BEEN LOGGED OFF YOUR ACCOUNT." }); },
+          true,
+          1,
+          "",
+          true },
+        { "no marker: no message", [this]
+          { site.setLogoutAnswer ({ "Something else", "utf-8", 500 }); },
+          true,
+          1,
+          "",
+          false },
+        { "unreachable", []
+          { setSiteRoot ("https://localhost:1"); },
+          true,
+          0,
+          "Error!|" + curlText (CURLE_COULDNT_CONNECT),
+          false },
+        { "cancelled", [&]
+          { site.setLogoutAnswer (slow); },
+          true,
+          1,
+          "Canceled!|User abort.",
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setSiteRoot (site.getRootUrl());
+        site.setLogoutAnswer ({ "<p>You have been logged off your account.</p>" });
+        site.clearRequests();
+        c.prepare();
+
+        if (c.cookieFileBefore)
+            ASSERT_TRUE (cookieFile().replaceWithText ("# Netscape HTTP Cookie File\n"));
+
+        std::unique_ptr<ts::WhenModal> whenModal;
+
+        if (juce::String (c.what) == "cancelled")
+            whenModal = std::make_unique<ts::WhenModal> ("Signing out", [&] (juce::AlertWindow& alert)
+                                                         {
+                                                              ts::waitUntil ([this]
+                                                                             { return site.getRequests (logoutPath).size() > 0; });
+                                                              cancelWhenShown (alert); });
+
+        // The constructor signs out; signOut() then reports the outcome of a second request.
+        SignoutComponent panel (nullptr);
+        EXPECT_FALSE (cookieFile().exists());
+        EXPECT_EQ (shownBox(), c.box);
+        EXPECT_EQ (site.getRequests (logoutPath).size(), c.requests);
+
+        if (whenModal != nullptr)
+            whenModal = std::make_unique<ts::WhenModal> ("Signing out", cancelWhenShown);
+
+        EXPECT_EQ (panel.signOut(), c.result);
+        shownBox();
+    }
+}
