@@ -159,6 +159,7 @@ int UpdateDialog::headerReceived (const char*, size_t size, size_t count, cURLWr
 
 void UpdateDialog::run()
 {
+    downloaded = false;
     progress = 0.0;
     const auto ok = downloadUpdate();
 

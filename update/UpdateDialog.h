@@ -40,7 +40,7 @@ public:
     // True while no download runs.
     bool isIdle() const noexcept { return idle.load(); }
 
-    // True once a download has ended well; the archive is then complete.
+    // True once the latest download has ended well; the archive is then complete.
     bool hasDownloaded() const noexcept { return downloaded.load(); }
 
     juce::String getStatusText() const;
