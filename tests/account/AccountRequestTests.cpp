@@ -4,7 +4,6 @@
 #include "account/SignoutComponent.h"
 #include "app/SettingsStore.h"
 #include "platform/PrivateTempFolder.h"
-#include "style/QuorvelLookAndFeel.h"
 #include "tests/account/AccountTestSupport.h"
 #include "tests/support/TestSite.h"
 
@@ -35,20 +34,9 @@ juce::File cookieFile()
     return PrivateTempFolder::getInstanceFolder().getChildFile ("quorvelsoft_com");
 }
 
-class AccountRequestTest : public testing::Test
+class AccountRequestTest : public ts::DisplayTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ts::useScratchHome();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
-    }
-
-    static void TearDownTestSuite()
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE (site.isRunning()) << site.getStartError();
@@ -56,13 +44,6 @@ protected:
         setSiteRoot (site.getRootUrl());
         site.addAccount ("joe@example.com", "secret");
         cookieFile().deleteFile();
-    }
-
-    void TearDown() override
-    {
-        ts::dismissAllAlerts();
-        SettingsStore::deleteInstance();
-        SettingsStore::getSettingsFile().deleteFile();
     }
 
     static void setSiteRoot (const juce::String& root) { SettingsStore::getInstance()->getPropertiesFile().setValue ("siteroot", root); }
@@ -270,6 +251,39 @@ TEST_F (AccountRequestTest, ProgressAlertCancelAndEscape)
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u); // well before the answer
         EXPECT_EQ (shownBox(), "Canceled!|User abort.");
     }
+}
+
+TEST_F (AccountRequestTest, CancelWhileTheTransferThreadStillWaitsToStart)
+{
+    // A panel whose transfer thread is held at the start of transferStarting until the user
+    // has cancelled: the request still ends, with "Canceled!".
+    struct HeldStart : public SigninComponent
+    {
+        HeldStart() : SigninComponent (nullptr) {}
+
+        void transferStarting() override
+        {
+            waiting = true;
+
+            for (int i = 0; i < 2000 && ! abortTransfer.load(); ++i)
+                juce::Thread::sleep (10);
+
+            SigninComponent::transferStarting();
+        }
+
+        std::atomic<bool> waiting { false };
+    };
+
+    HeldStart panel;
+    ts::WhenModal whenModal ("Signing in", [&] (juce::AlertWindow& alert)
+                             {
+                                 ts::waitUntil ([&]
+                                                { return panel.waiting.load(); });
+                                 ts::pressAlertButton (alert, "Cancel"); });
+
+    EXPECT_FALSE (panel.signIn ("joe@example.com", "secret"));
+    EXPECT_TRUE (panel.waiting.load());
+    EXPECT_EQ (shownBox(), "Canceled!|User abort.");
 }
 
 TEST_F (AccountRequestTest, CancelWakesTheWaitingTransferThreadAtOnce)

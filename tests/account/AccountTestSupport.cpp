@@ -1,5 +1,8 @@
 #include "tests/account/AccountTestSupport.h"
 
+#include "app/SettingsStore.h"
+#include "style/QuorvelLookAndFeel.h"
+
 #include <cstdlib>
 
 namespace
@@ -236,4 +239,22 @@ void AccountTestSupport::pressRealKey (juce::Component& anyComponentOfTheWindow,
     waitUntil ([]
                { return false; },
                150);
+}
+
+void AccountTestSupport::DisplayTest::SetUpTestSuite()
+{
+    useScratchHome();
+    juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
+}
+
+void AccountTestSupport::DisplayTest::TearDownTestSuite()
+{
+    juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+}
+
+void AccountTestSupport::DisplayTest::TearDown()
+{
+    dismissAllAlerts();
+    SettingsStore::deleteInstance();
+    SettingsStore::getSettingsFile().deleteFile();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -70,4 +71,13 @@ private:
 // A real key press through the X server (xdotool), after giving the component's window the
 // input focus. Needed where the framework reads the keyboard state, as buttons' shortcuts do.
 void pressRealKey (juce::Component& anyComponentOfTheWindow, const juce::String& keyName);
+// A fixture for tests on a display: a scratch home, the program's look-and-feel, and after each
+// test no alert left open, no settings store and no settings file.
+class DisplayTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void TearDown() override;
+};
 } // namespace AccountTestSupport

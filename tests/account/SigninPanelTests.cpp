@@ -3,7 +3,6 @@
 #include "account/SigninComponent.h"
 #include "app/AboutDialogWindow.h"
 #include "app/SettingsStore.h"
-#include "style/QuorvelLookAndFeel.h"
 #include "tests/account/AccountTestSupport.h"
 
 namespace
@@ -46,20 +45,9 @@ public:
     int clicks = 0;
 };
 
-class SigninPanelTest : public testing::Test
+class SigninPanelTest : public ts::DisplayTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ts::useScratchHome();
-        juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
-    }
-
-    static void TearDownTestSuite()
-    {
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
-    }
-
     void SetUp() override
     {
         ts::installStandInBrowser();
@@ -70,10 +58,8 @@ protected:
 
     void TearDown() override
     {
-        ts::dismissAllAlerts();
         window.reset();
-        SettingsStore::deleteInstance();
-        SettingsStore::getSettingsFile().deleteFile();
+        ts::DisplayTest::TearDown();
     }
 
     static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
