@@ -301,8 +301,8 @@ TEST_F (SigninPanelTest, RedMarkShowsOnlyWhileTheMarkedFieldHasTheFocus)
     other.toFront (true);
     ASSERT_TRUE (ts::waitUntil ([&]
                                 { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
-    settle();
-    EXPECT_FALSE (password->hasKeyboardFocus (false));
+    EXPECT_TRUE (ts::waitUntil ([this]
+                                { return ! password->hasKeyboardFocus (false); }));
     EXPECT_EQ (redPixelsAround (*panel, *password), 0);
 }
 
@@ -339,9 +339,13 @@ TEST_F (SigninPanelTest, MarkedFieldKeepsTheFocusWithinTheWindowOnly)
     other.toFront (true);
     ASSERT_TRUE (ts::waitUntil ([&]
                                 { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
-    settle();
+    EXPECT_TRUE (ts::waitUntil ([this]
+                                { return ! password->hasKeyboardFocus (false); }));
+    ts::waitUntil ([]
+                   { return false; },
+                   300);
     EXPECT_TRUE (other.getPeer()->isFocused());
-    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent() == password, false);
+    EXPECT_FALSE (password->hasKeyboardFocus (false));
 }
 
 TEST_F (SigninPanelTest, ReturnAndEscapeKeys)
@@ -359,7 +363,8 @@ TEST_F (SigninPanelTest, ReturnAndEscapeKeys)
 
     // Return in an unmarked field sends the focus to the panel...
     ts::pressRealKey (*panel, "Return");
-    EXPECT_TRUE (panel->hasKeyboardFocus (false));
+    EXPECT_TRUE (ts::waitUntil ([this]
+                                { return panel->hasKeyboardFocus (false); }));
     EXPECT_EQ (recorder.clicks, 0);
 
     // ...and a second Return presses "Start" (the sign-in then fails: nobody listens there).
