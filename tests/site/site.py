@@ -113,10 +113,10 @@ def encode_text(text, encoding):
     raise ValueError("unknown encoding " + str(encoding))
 
 
-def answer_body(spec, default_text):
-    if "body_base64" in spec:
-        return base64.b64decode(spec["body_base64"])
-    return encode_text(spec.get("body", default_text), spec.get("encoding"))
+def answer_body(setup, default_text):
+    if "body_base64" in setup:
+        return base64.b64decode(setup["body_base64"])
+    return encode_text(setup.get("body", default_text), setup.get("encoding"))
 
 
 def parse_cookies(header):
@@ -131,16 +131,16 @@ def parse_cookies(header):
 class FileSource:
     """The bytes of one downloadable file: from disk, from the configuration, or generated."""
 
-    def __init__(self, spec):
-        self.path = spec.get("path")
+    def __init__(self, setup):
+        self.path = setup.get("path")
         self.data = None
-        self.generated = "size" in spec and self.path is None
+        self.generated = "size" in setup and self.path is None
         if self.path is not None:
             self.size = os.path.getsize(self.path)
         elif self.generated:
-            self.size = int(spec["size"])
+            self.size = int(setup["size"])
         else:
-            self.data = answer_body(spec, "")
+            self.data = answer_body(setup, "")
             self.size = len(self.data)
 
     def chunks(self, start, length, chunk_size):
@@ -234,8 +234,8 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def login(self, config, body, allow_redirect):
-        spec = config.get("login") or {}
-        time.sleep(float(spec.get("delay", 0)))
+        setup = config.get("login") or {}
+        time.sleep(float(setup.get("delay", 0)))
 
         redirect = config.get("redirect") if allow_redirect else None
         if redirect:
@@ -247,56 +247,56 @@ class Handler(BaseHTTPRequestHandler):
         email = form.get("email_address")
         known = email is not None and config.get("accounts", {}).get(email) == form.get("password")
 
-        if "body" in spec or "body_base64" in spec:
-            set_cookies = bool(spec.get("set_cookies", known))
-            data = answer_body(spec, "")
+        if "body" in setup or "body_base64" in setup:
+            set_cookies = bool(setup.get("set_cookies", known))
+            data = answer_body(setup, "")
         else:
             set_cookies = known
-            data = encode_text(spec.get("ok_body", "Login_ok") if known
-                               else spec.get("fail_body", "ERROR: The e-mail address or the password is wrong."),
-                               spec.get("encoding"))
+            data = encode_text(setup.get("ok_body", "Login_ok") if known
+                               else setup.get("fail_body", "ERROR: The e-mail address or the password is wrong."),
+                               setup.get("encoding"))
 
         headers = []
         if set_cookies:
             token = hashlib.sha256((email or "").encode("utf-8")).hexdigest()[:24]
-            for cookie in spec.get("cookies", DEFAULT_COOKIES):
+            for cookie in setup.get("cookies", DEFAULT_COOKIES):
                 headers.append(("Set-Cookie", cookie.format(token=token)))
-        self.simple(int(spec.get("status", 200)), data,
-                    spec.get("content_type", "text/html; charset=UTF-8"), headers)
+        self.simple(int(setup.get("status", 200)), data,
+                    setup.get("content_type", "text/html; charset=UTF-8"), headers)
 
     def logout(self, config):
-        spec = config.get("logout") or {}
-        time.sleep(float(spec.get("delay", 0)))
-        self.simple(int(spec.get("status", 200)),
-                    answer_body(spec, "You have been logged off your account."),
-                    spec.get("content_type", "text/html; charset=UTF-8"))
+        setup = config.get("logout") or {}
+        time.sleep(float(setup.get("delay", 0)))
+        self.simple(int(setup.get("status", 200)),
+                    answer_body(setup, "You have been logged off your account."),
+                    setup.get("content_type", "text/html; charset=UTF-8"))
 
     def feed(self, config):
-        spec = config.get("feed")
-        if spec is None:
+        setup = config.get("feed")
+        if setup is None:
             self.simple(404, b"Not Found", "text/plain")
             return
-        if isinstance(spec, str):
-            spec = {"body": spec}
-        time.sleep(float(spec.get("delay", 0)))
-        self.simple(int(spec.get("status", 200)), answer_body(spec, ""),
-                    spec.get("content_type", "text/xml"))
+        if isinstance(setup, str):
+            setup = {"body": setup}
+        time.sleep(float(setup.get("delay", 0)))
+        self.simple(int(setup.get("status", 200)), answer_body(setup, ""),
+                    setup.get("content_type", "text/xml"))
 
     def download(self, config, name):
-        spec = config.get("files", {}).get(name)
-        if spec is None:
+        setup = config.get("files", {}).get(name)
+        if setup is None:
             self.simple(404, b"File not found.", "text/html")
             return
-        time.sleep(float(spec.get("delay", 0)))
+        time.sleep(float(setup.get("delay", 0)))
 
-        source = FileSource(spec)
+        source = FileSource(setup)
         size = source.size
-        status = int(spec.get("status", 200))
+        status = int(setup.get("status", 200))
         start = 0
         headers = []
 
         wanted = self.headers.get("Range", "")
-        if status == 200 and wanted.startswith("bytes=") and not spec.get("ignore_range"):
+        if status == 200 and wanted.startswith("bytes=") and not setup.get("ignore_range"):
             first, _, last = wanted[len("bytes="):].partition("-")
             if first.isdigit() and last == "":
                 start = int(first)
@@ -308,7 +308,7 @@ class Handler(BaseHTTPRequestHandler):
 
         length = size - start
         self.send_response(status)
-        content_type = spec.get("content_type", "application/download")
+        content_type = setup.get("content_type", "application/download")
         if content_type:
             self.send_header("Content-Type", content_type)
         for header in headers:
@@ -318,11 +318,11 @@ class Handler(BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
 
-        cut_after = spec.get("cut_after")
-        cut = cut_after is not None and self.server.state.take_cut(name, int(spec.get("cut_times", 1)))
-        stall_after = spec.get("stall_after")
-        chunk_size = int(spec.get("chunk_size", 256 * 1024))
-        chunk_delay = float(spec.get("chunk_delay", 0))
+        cut_after = setup.get("cut_after")
+        cut = cut_after is not None and self.server.state.take_cut(name, int(setup.get("cut_times", 1)))
+        stall_after = setup.get("stall_after")
+        chunk_size = int(setup.get("chunk_size", 256 * 1024))
+        chunk_delay = float(setup.get("chunk_delay", 0))
 
         sent = 0
         limit = length
@@ -339,7 +339,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 sent += len(head)
                 chunk = chunk[len(head):]
-                self.stall(float(spec.get("stall_seconds", 3600)))
+                self.stall(float(setup.get("stall_seconds", 3600)))
                 stall_at = None
             if chunk:
                 self.wfile.write(chunk)
