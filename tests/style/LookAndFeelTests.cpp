@@ -71,7 +71,10 @@ TEST (LookAndFeelClass, SingletonIsSharedAndClearedWhenDeleted)
     EXPECT_EQ (second, QuorvelLookAndFeel::getInstanceWithoutCreating());
 
     if (wasDefault)
+    {
         juce::LookAndFeel::setDefaultLookAndFeel (second);
+        juce::Typeface::clearTypefaceCache();
+    }
 }
 
 TEST (LookAndFeelClass, DeletingAnotherInstanceLeavesTheSingletonAlone)
