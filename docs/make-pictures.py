@@ -40,7 +40,14 @@ FEED = """<?xml version="1.0" encoding="UTF-8"?>
 
 def frame_of(window):
     """(x, y, width, height) of the window with the window manager's frame around it."""
-    x, y, width, height = e2e.Program.geometry(None, window)
+    info = e2e.run("xwininfo", "-id", str(window))
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        if key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            values[key] = int(value)
+    x, y = values["Absolute upper-left X"], values["Absolute upper-left Y"]
+    width, height = values["Width"], values["Height"]
     left = right = top = bottom = 0
     extents = e2e.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
     if "=" in extents:
