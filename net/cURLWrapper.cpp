@@ -113,7 +113,8 @@ bool cURLWrapper::getInfo (CURLINFO info, juce::String& value)
     if (! (hasHandle() && succeeded (curl_easy_getinfo (curlHandle, info, &text))))
         return false;
 
-    value = text != nullptr ? juce::String (text) : juce::String();
+    // The text comes from the server and may hold any bytes.
+    value = text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
     return true;
 }
 

@@ -530,6 +530,21 @@ INSTANTIATE_TEST_SUITE_P (Transfer,
                           [] (const auto& info)
                           { return std::string (info.param.name); });
 
+TEST_F (Transfer, AContentTypeOutsideAsciiIsReadSafely)
+{
+    // The site sends header text as Latin-1, so these arrive as bytes that are not UTF-8.
+    auto download = TestSite::Download::generated (100);
+    download.contentType = juce::String (juce::CharPointer_UTF8 ("application/download; name=caf\xc3\xa9 \xc3\xa9"));
+    site->setDownload ("Ferrowin.zip", download);
+    RecordingListener listener;
+    auto wrapper = makeWrapper ("/get_update.php?f=Ferrowin.zip", &listener);
+    run (*wrapper, listener);
+
+    juce::String type;
+    EXPECT_TRUE (wrapper->getInfo (CURLINFO_CONTENT_TYPE, type));
+    EXPECT_TRUE (type.startsWith ("application/download; name=caf")) << type;
+}
+
 TEST (TransferWithUntrustedCertificate, FailsWithLibcurlsOwnText)
 {
     TestSite rogue (TestSite::Certificate::rogue);
