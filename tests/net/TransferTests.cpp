@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace
 {
 const juce::String abortedText = "Operation was aborted by an application callback";
@@ -591,6 +593,10 @@ TEST (TransferObject, ReportsRefusedOptionsAndAMissingHandle)
         cURLWrapper wrapper;
         ASSERT_TRUE (wrapper.init());
         EXPECT_EQ (wrapper.lastError, "");
+
+        // libcurl runs without signals, so a peer that hangs up must not end the process.
+        EXPECT_EQ (std::signal (SIGPIPE, SIG_IGN), SIG_IGN);
+
         EXPECT_FALSE (wrapper.setOpt ((CURLoption) 9999, 1L));
         EXPECT_EQ (wrapper.lastError, juce::String (curl_easy_strerror (CURLE_UNKNOWN_OPTION)));
 
