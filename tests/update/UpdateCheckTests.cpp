@@ -2,6 +2,7 @@
 
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/TestSite.h"
+#include "tests/update/ScratchTemp.h"
 #include "tests/update/TestArchive.h"
 #include "tests/update/TestSigner.h"
 #include "update/UpdateCheck.h"
