@@ -252,9 +252,8 @@ TEST_F (UpdateDialogTest, CancelDuringADownload)
     EXPECT_TRUE (window->isVisible());
 
     const auto statusBefore = dialog->getStatusText();
-    dialog->getCancelButton().triggerClick();
-    settle (20);
-    EXPECT_FALSE (dialog->getCancelButton().isEnabled());
+    dialog->buttonClicked (&dialog->getCancelButton());
+    EXPECT_FALSE (dialog->getCancelButton().isEnabled()); // until the run has ended
     ASSERT_TRUE (waitForIdle());
 
     EXPECT_TRUE (window->isVisible());
