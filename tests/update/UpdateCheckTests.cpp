@@ -167,16 +167,25 @@ TEST_F (UpdateCheckTest, ClosingTheDialogInstallsNothing)
     const auto leftover = folder.getChildFile ("Ferrowin_setup.zip");
     ASSERT_TRUE (TestArchive::makeRelease (leftover, "Ferrowin_setup", TestSigner::installerScript (record)));
 
-    juce::String title, status;
+    juce::String title, notes;
     DialogDriver driver ([&] (UpdateDialogWindow& w, UpdateDialog& d)
                          {
                              title = w.getName();
-                             status = d.getStatusText();
+
+                             for (auto* child : d.getChildren())
+                                 if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->isMultiLine())
+                                     notes = editor->getText();
+
                              w.closeButtonPressed(); });
 
     EXPECT_EQ (runCheck(), UpdateCheck::Result::notDownloaded);
     EXPECT_EQ (driver.timesShown, 1);
     EXPECT_EQ (title, "Check Update");
+    // The editor keeps line breaks as "\n".
+    EXPECT_EQ (notes,
+               juce::String ("A new version is available!\r\n\r\nCurrent version = 2.2.2.2\r\nAvailable version = 2.3.0.0\r\n\r\n"
+                             "This is a free update.\r\n\r\nRelease notes for this version:\r\nBetter.\r\n")
+                   .replace ("\r\n", "\n"));
     EXPECT_TRUE (lastCheckedIsRecent());
     EXPECT_FALSE (leftover.exists()); // a leftover archive is never installed
     EXPECT_TRUE (site.getRequests ("/get_update.php").isEmpty());
