@@ -1,8 +1,10 @@
 #include "app/JucesApplication.h"
 
+#include "account/SignoutComponent.h"
 #include "app/ContentComp.h"
 #include "app/MainWindow.h"
 #include "app/SettingsStore.h"
+#include "platform/MessageLoopWakeup.h"
 #include "platform/TerminationSignals.h"
 #include "style/QuorvelLookAndFeel.h"
 
@@ -15,6 +17,7 @@ void JucesApplication::initialise (const juce::String&)
     juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
     juce::Logger::setCurrentLogger (nullptr);
 
+    loopWakeup = std::make_unique<MessageLoopWakeup>();
     terminationSignals = std::make_unique<TerminationSignals> ([this]
                                                                { terminationRequested(); });
 
@@ -25,6 +28,7 @@ void JucesApplication::shutdown()
 {
     sessionQuitRetry.stopTimer();
     terminationSignals.reset();
+    loopWakeup.reset();
     mainWindow.reset();
     SettingsStore::deleteInstance();
 }
@@ -40,10 +44,21 @@ void JucesApplication::systemRequestedQuit()
             return;
 
         quitting = true;
+
+        // The sign-out runs to its end in the panel's constructor, while the sign-in panel is
+        // still shown; the sign-in panel's destructor then stores the fields.
+        if (auto* content = dynamic_cast<ContentComp*> (mainWindow->getContentComponent()))
+        {
+            content->setPanel (new SignoutComponent (content));
+            content->currentPanel = ContentComp::signoutPanelId;
+        }
     }
 
     quitting = true;
     quit();
+
+    if (loopWakeup != nullptr)
+        loopWakeup->wake();
 }
 
 void JucesApplication::anotherInstanceStarted (const juce::String&)
@@ -65,8 +80,6 @@ void JucesApplication::terminationRequested()
 
 void JucesApplication::SessionQuitRetry::timerCallback()
 {
-    app.systemRequestedQuit();
-
-    if (app.isQuitting())
-        stopTimer();
+    stopTimer();
+    app.terminationRequested();
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainWindow;
+class MessageLoopWakeup;
 class TerminationSignals;
 
 class JucesApplication : public juce::JUCEApplication
@@ -44,6 +45,7 @@ private:
 
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TerminationSignals> terminationSignals;
+    std::unique_ptr<MessageLoopWakeup> loopWakeup;
     SessionQuitRetry sessionQuitRetry { *this };
     bool quitting = false;
 

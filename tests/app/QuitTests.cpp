@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/ContentComp.h"
 #include "app/JucesApplication.h"
 #include "app/MainWindow.h"
 #include "tests/app/SettingsFixture.h"
+#include "tests/support/TestSite.h"
 
 #include <csignal>
 
@@ -26,10 +28,23 @@ struct ModalBox : public juce::Component
 };
 } // namespace
 
-using QuitTest = RecentCheckFixture;
+class QuitTest : public RecentCheckFixture
+{
+protected:
+    // Started before the fixture moves HOME into the scratch folder.
+    static void SetUpTestSuite() { site = std::make_unique<TestSite>(); }
+    static void TearDownTestSuite() { site.reset(); }
+
+    static std::unique_ptr<TestSite> site;
+};
+
+std::unique_ptr<TestSite> QuitTest::site;
 
 TEST_F (QuitTest, RequestsWaitForModalComponentsAndHappenOnce)
 {
+    ASSERT_TRUE (site->isRunning()) << site->getStartError();
+    settings().setValue ("siteroot", site->getRootUrl());
+
     JucesApplication app;
     app.initialise ({});
     pump (200);
@@ -56,11 +71,14 @@ TEST_F (QuitTest, RequestsWaitForModalComponentsAndHappenOnce)
 
     pump (700);
     EXPECT_TRUE (app.isQuitting());
+    EXPECT_EQ (dynamic_cast<ContentComp*> (window->getContentComponent())->currentPanel, 4098);
 
-    // Further requests change nothing.
+    // Further requests change nothing: one sign-out only.
     window->closeButtonPressed();
     ::raise (SIGHUP);
+    pump (300);
     EXPECT_TRUE (app.isQuitting());
+    EXPECT_EQ (site->getRequests ("/wordpress/quorvel_logout.php").size(), 1);
 
     app.shutdown();
     auto values = SettingsFiles::read (SettingsStore::getSettingsFile());

@@ -15,14 +15,30 @@ import e2e  # noqa: E402
 DEFAULT_KEYS = {"lastMainWindowPos", "username", "password", "checkupdates"}
 
 
-def recent_check():
-    """Settings of an earlier run whose update check was just made, so none is due."""
-    return {"lastMainWindowPos": "", "username": "", "password": "", "checkupdates": "1", "lastchecked": e2e.now_ms()}
+LOGOUT = "/wordpress/quorvel_logout.php"
 
 
 class MainWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = e2e.Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def recent_check(self):
+        """Settings of an earlier run whose update check was just made, so none is due, with
+        the local site in place of the maker's."""
+        return {"lastMainWindowPos": "", "username": "", "password": "", "checkupdates": "1",
+                "lastchecked": e2e.now_ms(), "siteroot": self.site.root}
+
+    def logouts(self):
+        return len([r for r in self.site.requests() if r.get("path") == LOGOUT])
+
     def test_first_start_then_close_button(self):
-        # No network: the update check that is due at a first start fails, silently.
+        # No network: the update check that is due at a first start and the sign-out at the
+        # close fail, and the program ends all the same.
         with e2e.Program(isolated_network=True) as program:
             program.start()
             window = program.wait_for_window()
@@ -40,15 +56,17 @@ class MainWindow(unittest.TestCase):
 
     def test_window_reopens_where_it_was_left(self):
         with e2e.Program() as program:
-            program.write_settings(recent_check())
+            program.write_settings(self.recent_check())
             program.start()
             window = program.wait_for_window()
             program.move(window, 210, 160)
             e2e.wait_until(lambda: 205 <= program.geometry(window)[0] <= 220, 5, what="the window to move")
             time.sleep(0.3)
             placed = program.geometry(window)
+            logouts = self.logouts()
             program.close_window(window)
             self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+            self.assertEqual(self.logouts(), logouts + 1)
 
             program.start()
             window = program.wait_for_window()
@@ -60,13 +78,15 @@ class MainWindow(unittest.TestCase):
     def test_session_end_saves_and_exits_cleanly(self):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal=number.name), e2e.Program() as program:
-                settings = recent_check()
+                settings = self.recent_check()
                 program.write_settings(settings)
                 program.start()
                 program.wait_for_window()
                 time.sleep(0.2)
+                logouts = self.logouts()
                 program.send_signal(number)
                 self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+                self.assertEqual(self.logouts(), logouts + 1)
 
                 saved = program.read_settings()
                 self.assertNotEqual(saved["lastMainWindowPos"], "")
@@ -75,7 +95,8 @@ class MainWindow(unittest.TestCase):
     def test_older_release_settings_are_taken_over(self):
         with e2e.Program() as program:
             program.write_older_settings({"username": "ann@example.com", "password": "clear-old-pass",
-                                          "checkupdates": "1", "lastchecked": e2e.now_ms()})
+                                          "checkupdates": "1", "lastchecked": e2e.now_ms(),
+                                          "siteroot": self.site.root})
             program.start()
             window = program.wait_for_window()
 
