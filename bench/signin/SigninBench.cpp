@@ -53,11 +53,12 @@ TEST (SigninBench, StartToEndOfSigninBesideCurl)
     SettingsStore::getInstance()->getPropertiesFile().setValue ("username", "joe@example.com");
     SettingsStore::getInstance()->setProtectedValue ("password", "secret");
 
-    juce::DocumentWindow window ("Quorvel Ferrowin", juce::Colours::white, 0);
+    juce::DocumentWindow window ("Quorvel Ferrowin", juce::Colours::white, 0, false);
     window.setUsingNativeTitleBar (true);
     auto* panel = new SigninComponent (nullptr);
     window.setContentOwned (panel, true);
     window.centreWithSize (500, 300);
+    window.addToDesktop();
     window.setVisible (true);
     ASSERT_TRUE (ts::waitUntil ([&]
                                 { return window.isShowing(); }));

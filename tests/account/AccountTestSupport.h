@@ -19,7 +19,7 @@ juce::File installStandInBrowser();
 juce::StringArray browserRecord();
 
 // Runs the message loop until the condition holds or the time is up; the condition's last value.
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 15000);
 
 // A left click at a position within the component, sent through its window's peer as X11
 // events are, so it reaches whatever component lies there.

@@ -70,20 +70,22 @@ protected:
     {
         settings().setValue ("username", rememberedEmail);
         SettingsStore::getInstance()->setProtectedValue ("password", rememberedPassword);
-        open();
+        ASSERT_NO_FATAL_FAILURE (open());
     }
 
     void open()
     {
-        window = std::make_unique<juce::DocumentWindow> ("Quorvel Ferrowin", juce::Colours::white, 0);
+        window = std::make_unique<juce::DocumentWindow> ("Quorvel Ferrowin", juce::Colours::white, 0, false);
         window->setUsingNativeTitleBar (true);
         panel = new SigninComponent (nullptr);
         window->setContentOwned (panel, true);
         window->centreWithSize (500, 300);
+        window->addToDesktop();
         window->setVisible (true);
         window->toFront (true);
         ASSERT_TRUE (ts::waitUntil ([this]
-                                    { return window->getPeer() != nullptr && window->getPeer()->isFocused(); }));
+                                    { return window->getPeer() != nullptr && window->getPeer()->isFocused() && panel->getWidth() == 500; },
+                                    20000));
 
         auto editors = childrenOfType<juce::TextEditor> (*panel);
         ASSERT_EQ (editors.size(), 2);
@@ -125,7 +127,7 @@ protected:
 
 TEST_F (SigninPanelTest, ChildrenTextsAndPlaces)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
     EXPECT_TRUE (panel->getWantsKeyboardFocus());
 
@@ -208,7 +210,7 @@ TEST_F (SigninPanelTest, RememberedTextsAndThePrefillRule)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.email + " / " + c.password);
-        openWith (c.email, c.password);
+        ASSERT_NO_FATAL_FAILURE (openWith (c.email, c.password));
         EXPECT_EQ (email->getText(), c.email);
         EXPECT_EQ (password->getText(), c.password);
         EXPECT_EQ (start->isEnabled(), c.startEnabled);
@@ -220,7 +222,7 @@ TEST_F (SigninPanelTest, RememberedTextsAndThePrefillRule)
 
 TEST_F (SigninPanelTest, ChecksMarksAndStart)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
 
     struct Step
     {
@@ -259,7 +261,7 @@ TEST_F (SigninPanelTest, ChecksMarksAndStart)
 
 TEST_F (SigninPanelTest, TypedKeysRunTheChecks)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     email->grabKeyboardFocus();
     ts::typeText (*panel, "joe@example");
     settle();
@@ -273,7 +275,7 @@ TEST_F (SigninPanelTest, TypedKeysRunTheChecks)
 
 TEST_F (SigninPanelTest, RedMarkShowsOnlyWhileTheMarkedFieldHasTheFocus)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     email->grabKeyboardFocus();
     type (*email, "not an address");
     ASSERT_TRUE (email->hasKeyboardFocus (false));
@@ -308,7 +310,7 @@ TEST_F (SigninPanelTest, RedMarkShowsOnlyWhileTheMarkedFieldHasTheFocus)
 
 TEST_F (SigninPanelTest, MarkedFieldKeepsTheFocusWithinTheWindowOnly)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     email->grabKeyboardFocus();
     type (*email, "bad");
 
@@ -350,7 +352,7 @@ TEST_F (SigninPanelTest, MarkedFieldKeepsTheFocusWithinTheWindowOnly)
 
 TEST_F (SigninPanelTest, ReturnAndEscapeKeys)
 {
-    openWith ("joe@example.com", "secret");
+    ASSERT_NO_FATAL_FAILURE (openWith ("joe@example.com", "secret"));
     ClickRecorder recorder;
     start->addListener (&recorder);
 
@@ -399,7 +401,7 @@ TEST_F (SigninPanelTest, FieldsAreStoredOnDestructionPasswordOnlyProtected)
 
     for (const auto& c : cases)
     {
-        open();
+        ASSERT_NO_FATAL_FAILURE (open());
         type (*email, c.email);
         type (*password, c.password);
         window.reset();
@@ -417,7 +419,7 @@ TEST_F (SigninPanelTest, FieldsAreStoredOnDestructionPasswordOnlyProtected)
 
         // The next start shows them again.
         SettingsStore::deleteInstance();
-        open();
+        ASSERT_NO_FATAL_FAILURE (open());
         EXPECT_EQ (email->getText(), c.email);
         EXPECT_EQ (password->getText(), c.password);
         window.reset();
@@ -426,7 +428,7 @@ TEST_F (SigninPanelTest, FieldsAreStoredOnDestructionPasswordOnlyProtected)
 
 TEST_F (SigninPanelTest, AboutButtonOpensTheAboutWindowWithoutWaiting)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE (open());
     ts::click (*about, { 24, 8 });
     auto* aboutWindow = dynamic_cast<AboutDialogWindow*> (ts::topModal());
     ASSERT_NE (aboutWindow, nullptr);

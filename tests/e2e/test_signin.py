@@ -44,10 +44,26 @@ class SignIn(unittest.TestCase):
     def cookie_files(self):
         return glob.glob(os.path.join(self.program.tmp, "**", "quorvelsoft_com"), recursive=True)
 
+    def ready_window(self):
+        """The main window once it is placed for good and active, so clicks land where meant."""
+        window = self.program.wait_for_window()
+        last = [None]
+
+        def settled():
+            now = self.program.geometry(window)
+            stable, last[0] = now == last[0], now
+            if stable:
+                self.program.activate(window)
+                active = e2e.run("xdotool", "getactivewindow", check=False).strip()
+                return active == str(window)
+            return False
+
+        e2e.wait_until(settled, 20, interval=0.2, what="the main window in place and active")
+        return window
+
     def start_and_fill_in(self):
         self.program.start()
-        window = self.program.wait_for_window()
-        self.program.activate(window)
+        window = self.ready_window()
         self.program.click(window, *EMAIL_FIELD)
         self.program.type_text(window, EMAIL)
         self.program.click(window, *PASSWORD_FIELD)
@@ -93,8 +109,7 @@ class SignIn(unittest.TestCase):
 
         # The next start shows both fields again, and signs in with them at a press of Return.
         self.program.start()
-        window = self.program.wait_for_window()
-        self.program.activate(window)
+        window = self.ready_window()
         self.program.click(window, 250, 30)  # the panel takes the focus
         self.program.key(window, "Return")
         e2e.wait_until(lambda: len(self.requests(LOGIN)) == 2, 20, what="the second sign-in")
@@ -128,8 +143,7 @@ class SignIn(unittest.TestCase):
     def test_wrong_password_shows_the_answer(self):
         self.configure()
         self.program.start()
-        window = self.program.wait_for_window()
-        self.program.activate(window)
+        window = self.ready_window()
         self.program.click(window, *EMAIL_FIELD)
         self.program.type_text(window, EMAIL)
         self.program.click(window, *PASSWORD_FIELD)
