@@ -345,6 +345,15 @@ TEST_F (AccountRequestTest, SignOutSendsTheSessionCookiesAndDeletesTheFile)
         SignoutComponent panel (nullptr);
         EXPECT_EQ (panel.getCookieFilePath(), cookieFile().getFullPathName());
         EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 500, 300));
+        ASSERT_EQ (panel.getNumChildComponents(), 2);
+        auto* about = dynamic_cast<juce::TextButton*> (panel.getChildComponent (0));
+        auto* label = dynamic_cast<juce::Label*> (panel.getChildComponent (1));
+        ASSERT_TRUE (about != nullptr && label != nullptr);
+        EXPECT_EQ (about->getButtonText(), "About");
+        EXPECT_EQ (about->getBounds(), juce::Rectangle<int> (408, 12, 48, 16));
+        EXPECT_EQ (label->getText(), "Signin out, please wait...");
+        EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (24, 100, 448, 32));
+        EXPECT_FALSE (panel.getWantsKeyboardFocus());
         EXPECT_FALSE (cookieFile().exists());
     }
 

@@ -160,7 +160,15 @@ TEST_F (SigninPanelTest, ChildrenTextsAndPlaces)
         EXPECT_TRUE (child->isVisible()) << i;
 
         if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
             EXPECT_EQ (label->getText(), expected.text);
+            EXPECT_FLOAT_EQ (label->getFont().getHeight(), expected.bounds.getHeight() == 32 ? 29.5f : 15.0f);
+            EXPECT_EQ (label->getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+            EXPECT_EQ (label->getJustificationType(), expected.bounds.getHeight() == 32 ? juce::Justification::topLeft : juce::Justification::centredLeft);
+            EXPECT_FALSE (label->isEditable());
+            EXPECT_EQ (label->findColour (juce::TextEditor::textColourId), juce::Colour (0xff000000));
+            EXPECT_EQ (label->findColour (juce::TextEditor::backgroundColourId), juce::Colour (0x00000000));
+        }
         else if (auto* button = dynamic_cast<juce::Button*> (child))
             EXPECT_EQ (button->getButtonText(), expected.text);
         else
