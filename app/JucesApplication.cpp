@@ -8,13 +8,23 @@
 #include "platform/TerminationSignals.h"
 #include "style/QuorvelLookAndFeel.h"
 
+#include <thread>
+
 JucesApplication::JucesApplication() = default;
 
 JucesApplication::~JucesApplication() = default;
 
 void JucesApplication::initialise (const juce::String&)
 {
-    juce::Desktop::getInstance().setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
+    // On Linux JUCE reads every system font before it loads the first face, even an embedded
+    // one, and it asks the desktop settings for the display scale while the desktop is set up.
+    // Both take tens of milliseconds: the font list is read on a thread of its own meanwhile.
+    // Nothing else touches fonts until the thread has ended.
+    std::thread fontList ([] { juce::Font::findAllTypefaceNames(); });
+    auto& desktop = juce::Desktop::getInstance();
+    fontList.join();
+
+    desktop.setDefaultLookAndFeel (QuorvelLookAndFeel::getInstance());
     juce::Logger::setCurrentLogger (nullptr);
 
     loopWakeup = std::make_unique<MessageLoopWakeup>();

@@ -12,9 +12,12 @@ MainWindow::MainWindow()
     centreWithSize (500, 300);
     setContentOwned (new ContentComp(), false);
     centreWithSize (getWidth(), getHeight());
+
+    // The native title bar comes before the window is shown, so that its peer is made once and
+    // the window does not first appear with a title bar of its own.
+    setUsingNativeTitleBar (true);
     restoreWindowStateFromString (allowForFrame (SettingsStore::getInstance()->getPropertiesFile().getValue ("lastMainWindowPos", {})));
     setVisible (true);
-    setUsingNativeTitleBar (true);
 }
 
 MainWindow::~MainWindow()
