@@ -8,6 +8,7 @@ tests/update/test-signing-key.pem, which signs the installer here."""
 
 import base64
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -61,6 +62,7 @@ class Update(unittest.TestCase):
 
     def tearDown(self):
         self.site.stop()
+        shutil.rmtree(self.work, ignore_errors=True)
 
     def requests(self, path):
         return [r for r in self.site.requests() if r.get("path") == path]
