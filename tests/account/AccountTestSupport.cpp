@@ -38,7 +38,7 @@ juce::File AccountTestSupport::useScratchHome()
 {
     if (scratchHome == juce::File())
     {
-        scratchHome = juce::File ("/tmp").getNonexistentChildFile ("ferrowin-account-test", "", false);
+        scratchHome = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ferrowin-account-test", "", false);
         scratchHome.createDirectory();
         std::atexit (removeScratchHome);
 
