@@ -20,7 +20,8 @@ void JucesApplication::initialise (const juce::String&)
     // one, and it asks the desktop settings for the display scale while the desktop is set up.
     // Both take tens of milliseconds: the font list is read on a thread of its own meanwhile.
     // Nothing else touches fonts until the thread has ended.
-    std::thread fontList ([] { juce::Font::findAllTypefaceNames(); });
+    std::thread fontList ([]
+                          { juce::Font::findAllTypefaceNames(); });
     auto& desktop = juce::Desktop::getInstance();
     fontList.join();
 
@@ -48,15 +49,16 @@ void JucesApplication::systemRequestedQuit()
     if (quitting)
         return;
 
+    if (mainWindow != nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    quitting = true;
+
+    // The sign-out runs to its end in the panel's constructor, while the sign-in panel is still
+    // shown; the sign-in panel's destructor then stores the fields. Without a window (an update
+    // was started while the window was being built) there is no sign-out.
     if (mainWindow != nullptr)
     {
-        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-            return;
-
-        quitting = true;
-
-        // The sign-out runs to its end in the panel's constructor, while the sign-in panel is
-        // still shown; the sign-in panel's destructor then stores the fields.
         if (auto* content = dynamic_cast<ContentComp*> (mainWindow->getContentComponent()))
         {
             content->setPanel (new SignoutComponent (content));
@@ -64,7 +66,6 @@ void JucesApplication::systemRequestedQuit()
         }
     }
 
-    quitting = true;
     quit();
 
     if (loopWakeup != nullptr)

@@ -12,9 +12,9 @@ public:
     void closeButtonPressed() override;
 
     // The saved state records the client area and the window manager's frame. The window is
-    // still without its native title bar when the state is restored, and the window manager
-    // then places the frame where the client area was asked for; so the frame is taken off
-    // here, and the window opens where it was left rather than one title bar lower.
+    // not yet shown when the state is restored, so JUCE does not know the frame, and the window
+    // manager then puts its frame where the client area was asked for; so the frame is taken
+    // off here, and the window opens where it was left rather than one title bar lower.
     static juce::String allowForFrame (const juce::String& state);
 
 private:
