@@ -8,7 +8,8 @@
 
 #include <csignal>
 
-// One test per process: once the application has quit, this process's message loop is over.
+// Once the application has quit, this process's message loop is over: the test whose quit needs
+// the loop afterwards comes first.
 namespace
 {
 void pump (int ms)
@@ -83,4 +84,17 @@ TEST_F (QuitTest, RequestsWaitForModalComponentsAndHappenOnce)
     app.shutdown();
     auto values = SettingsFiles::read (SettingsStore::getSettingsFile());
     EXPECT_NE (values["lastMainWindowPos"], "");
+}
+
+TEST_F (QuitTest, WithoutAWindowQuitsWithoutSigningOut)
+{
+    // As when an update was started while the window was being built.
+    ASSERT_TRUE (site->isRunning()) << site->getStartError();
+    settings().setValue ("siteroot", site->getRootUrl());
+    auto logouts = site->getRequests ("/wordpress/quorvel_logout.php").size();
+
+    JucesApplication app;
+    app.systemRequestedQuit();
+    EXPECT_TRUE (app.isQuitting());
+    EXPECT_EQ (site->getRequests ("/wordpress/quorvel_logout.php").size(), logouts);
 }

@@ -75,6 +75,29 @@ class MainWindow(unittest.TestCase):
             program.close_window(window)
             self.assertEqual(program.wait_for_exit(), 0, program.program_output())
 
+    def test_close_is_ignored_while_a_modal_window_is_up(self):
+        with e2e.Program() as program:
+            program.write_settings(self.recent_check())
+            program.start()
+            window = program.wait_for_window()
+            program.activate(window)
+            program.click(window, 432, 20)  # the panel's "About" button
+            about_title = "Ferrowin Version 2.2.2.2 Intel 64bit"
+            about = program.wait_for_window(about_title, timeout=10)
+
+            logouts = self.logouts()
+            program.close_window(window)
+            time.sleep(1)
+            self.assertIsNone(program.process.poll())
+            self.assertEqual(program.find_windows(e2e.MAIN_TITLE), [window])
+            self.assertEqual(self.logouts(), logouts)
+
+            program.click(about, 20, 20)  # a click anywhere dismisses the About window
+            program.wait_for_no_window(about_title, timeout=10)
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+            self.assertEqual(self.logouts(), logouts + 1)
+
     def test_session_end_saves_and_exits_cleanly(self):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             with self.subTest(signal=number.name), e2e.Program() as program:
