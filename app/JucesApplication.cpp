@@ -38,10 +38,12 @@ void JucesApplication::initialise (const juce::String&)
 void JucesApplication::shutdown()
 {
     sessionQuitRetry.stopTimer();
-    terminationSignals.reset();
-    loopWakeup.reset();
     mainWindow.reset();
     SettingsStore::deleteInstance();
+
+    // Only now, with the settings written, may a signal end the program the default way.
+    terminationSignals.reset();
+    loopWakeup.reset();
 }
 
 void JucesApplication::systemRequestedQuit()
