@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/SettingsStore.h"
 #include "platform/MessageLoopWakeup.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/TerminationSignals.h"
 #include "style/QuorvelLookAndFeel.h"
 
@@ -40,6 +41,9 @@ void JucesApplication::shutdown()
     sessionQuitRetry.stopTimer();
     mainWindow.reset();
     SettingsStore::deleteInstance();
+
+    // Every transfer object is gone by now, so libcurl has written its last cookie jar.
+    PrivateTempFolder::removeInstanceFolder();
 
     // Only now, with the settings written, may a signal end the program the default way.
     terminationSignals.reset();

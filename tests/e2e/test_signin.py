@@ -99,6 +99,9 @@ class SignIn(unittest.TestCase):
         self.assertEqual(set(logouts[0]["cookies"]), {"wordpress_logged_in_ferrowin", "wordpress_sec_ferrowin"})
         self.assertTrue(logouts[0]["cookies"]["wordpress_logged_in_ferrowin"])
         self.assertEqual(self.cookie_files(), [])
+        # The instance's private folder goes with the program; the user's own folder stays.
+        self.assertFalse(os.path.exists(os.path.dirname(files[0])))
+        self.assertTrue(os.path.isdir(os.path.dirname(os.path.dirname(files[0]))))
 
         settings = self.program.read_settings()
         self.assertEqual(settings["username"], EMAIL)
