@@ -7,16 +7,20 @@ MainWindow::MainWindow()
     : juce::DocumentWindow ("Quorvel " + juce::JUCEApplication::getInstance()->getApplicationName(),
                             juce::Colour (0xffffffff),
                             juce::DocumentWindow::allButtons,
-                            true)
+                            false)
 {
     centreWithSize (500, 300);
     setContentOwned (new ContentComp(), false);
     centreWithSize (getWidth(), getHeight());
 
-    // The native title bar comes before the window is shown, so that its peer is made once and
-    // the window does not first appear with a title bar of its own.
+    // The native title bar and the saved place come before the window is put on the desktop, so
+    // that its peer is made once, where it was left, and the window does not first appear with a
+    // title bar of its own. (Changing the title bar of a window already on the desktop maps it
+    // at once, and the window manager may then have told JUCE its frame before the state is
+    // restored, so the frame would be taken off twice.)
     setUsingNativeTitleBar (true);
     restoreWindowStateFromString (allowForFrame (SettingsStore::getInstance()->getPropertiesFile().getValue ("lastMainWindowPos", {})));
+    addToDesktop();
     setVisible (true);
 }
 
