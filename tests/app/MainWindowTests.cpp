@@ -4,6 +4,7 @@
 #include "app/JucesApplication.h"
 #include "app/MainWindow.h"
 #include "tests/app/SettingsFixture.h"
+#include "tests/support/WindowSync.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ protected:
 TEST_F (MainWindowTest, FirstStartOpensCentred500By300WithItsTitle)
 {
     auto window = std::make_unique<MainWindow>();
-    pump (200);
+    ASSERT_TRUE (WindowSync::waitUntilSettled (*window));
 
     EXPECT_EQ (window->getName(), "Quorvel Ferrowin");
     EXPECT_TRUE (window->isVisible());
@@ -54,10 +55,12 @@ TEST_F (MainWindowTest, FirstStartOpensCentred500By300WithItsTitle)
 
 TEST_F (MainWindowTest, PositionIsStoredAndRestored)
 {
+    // The move is made once the window manager has framed the window, and read once it has
+    // carried the move out, as a user moves a window that is up.
     auto window = std::make_unique<MainWindow>();
-    pump (200);
+    ASSERT_TRUE (WindowSync::waitUntilSettled (*window));
     window->setTopLeftPosition (140, 170);
-    pump (300);
+    ASSERT_TRUE (WindowSync::waitUntilSettled (*window));
     auto placed = window->getBounds();
     window.reset();
 
@@ -69,7 +72,7 @@ TEST_F (MainWindowTest, PositionIsStoredAndRestored)
     EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFile())["lastMainWindowPos"], stored);
 
     window = std::make_unique<MainWindow>();
-    pump (300);
+    ASSERT_TRUE (WindowSync::waitUntilSettled (*window));
     EXPECT_EQ (window->getBounds(), placed);
     EXPECT_EQ (window->getContentComponent()->getWidth(), 500);
     EXPECT_EQ (window->getContentComponent()->getHeight(), 300);

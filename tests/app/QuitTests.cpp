@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "tests/app/SettingsFixture.h"
 #include "tests/support/TestSite.h"
+#include "tests/support/WindowSync.h"
 
 #include <csignal>
 
@@ -70,8 +71,9 @@ TEST_F (QuitTest, RequestsWaitForModalComponentsAndHappenOnce)
         modal.exitModalState (0);
     }
 
-    pump (700);
-    EXPECT_TRUE (app.isQuitting());
+    // The session's request is tried again on a timer, which comes late on a busy machine.
+    EXPECT_TRUE (WindowSync::waitUntil ([&app]
+                                        { return app.isQuitting(); }));
     EXPECT_EQ (dynamic_cast<ContentComp*> (window->getContentComponent())->currentPanel, 4098);
 
     // Further requests change nothing: one sign-out only.
