@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "style/QuorvelLookAndFeel.h"
+#include "tests/support/WindowSync.h"
 
 #include <cstdlib>
 
@@ -83,17 +84,17 @@ juce::StringArray AccountTestSupport::browserRecord()
 
 bool AccountTestSupport::waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    return WindowSync::waitUntil (condition, timeoutMs);
+}
 
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
+bool AccountTestSupport::drainMessages (int timeoutMs)
+{
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled]
+                                     { *handled = true; });
+    return waitUntil ([handled]
+                      { return *handled; },
+                      timeoutMs);
 }
 
 void AccountTestSupport::click (juce::Component& component, juce::Point<int> position)
@@ -218,6 +219,25 @@ void AccountTestSupport::WhenModal::timerCallback()
     }
 }
 
+namespace
+{
+// Counts the key releases that reach the top-level window (the panels leave them to it).
+struct ReleaseCounter : public juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+
+    bool keyStateChanged (bool isKeyDown, juce::Component*) override
+    {
+        if (! isKeyDown)
+            ++releases;
+
+        return false;
+    }
+
+    int releases = 0;
+};
+} // namespace
+
 void AccountTestSupport::pressRealKey (juce::Component& anyComponentOfTheWindow, const juce::String& keyName)
 {
     auto* peer = anyComponentOfTheWindow.getPeer();
@@ -226,19 +246,29 @@ void AccountTestSupport::pressRealKey (juce::Component& anyComponentOfTheWindow,
 
     juce::ChildProcess activate;
     activate.start (juce::StringArray { "xdotool", "windowactivate", "--sync", window });
-    activate.waitForProcessToFinish (5000);
-    waitUntil ([peer]
-               { return peer->isFocused(); },
-               2000);
+    activate.waitForProcessToFinish (20000);
+
+    if (! waitUntil ([peer]
+                     { return peer->isFocused(); },
+                     20000))
+        ADD_FAILURE() << "the window did not get the focus for the key " << keyName;
+
+    // The listener is the window's newest, so it hears the release before the button shortcuts.
+    auto* topLevel = anyComponentOfTheWindow.getTopLevelComponent();
+    ReleaseCounter counter;
+    topLevel->addKeyListener (&counter);
 
     juce::ChildProcess key;
     key.start (juce::StringArray { "xdotool", "key", "--clearmodifiers", keyName });
-    key.waitForProcessToFinish (5000);
+    key.waitForProcessToFinish (20000);
 
-    // Let the key's press and release arrive.
-    waitUntil ([]
-               { return false; },
-               150);
+    // The key has been handled once its release has arrived.
+    if (! waitUntil ([&counter]
+                     { return counter.releases > 0; },
+                     20000))
+        ADD_FAILURE() << "the key " << keyName << " did not arrive";
+
+    topLevel->removeKeyListener (&counter);
 }
 
 void AccountTestSupport::DisplayTest::SetUpTestSuite()

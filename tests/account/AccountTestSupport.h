@@ -21,6 +21,10 @@ juce::StringArray browserRecord();
 // Runs the message loop until the condition holds or the time is up; the condition's last value.
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 15000);
 
+// Runs the message loop until a message posted now has been handled, so every message posted
+// before it has been too; false when that takes longer than the time given.
+bool drainMessages (int timeoutMs = 20000);
+
 // A left click at a position within the component, sent through its window's peer as X11
 // events are, so it reaches whatever component lies there.
 void click (juce::Component& component, juce::Point<int> position);

@@ -103,11 +103,14 @@ protected:
         settle();
     }
 
+    // Lets what the last step posted run: a while of the message loop, then until a message
+    // posted now has come through (the queue is handled in order, however slow the machine).
     static void settle()
     {
         ts::waitUntil ([]
                        { return false; },
                        60);
+        ASSERT_TRUE (ts::drainMessages());
     }
 
     void type (juce::TextEditor& editor, const juce::String& text)
