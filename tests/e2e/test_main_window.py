@@ -60,9 +60,8 @@ class MainWindow(unittest.TestCase):
             program.start()
             window = program.wait_for_window()
             program.move(window, 210, 160)
-            e2e.wait_until(lambda: 205 <= program.geometry(window)[0] <= 220, 5, what="the window to move")
-            time.sleep(0.3)
-            placed = program.geometry(window)
+            e2e.wait_until(lambda: 205 <= program.geometry(window)[0] <= 220, 30, what="the window to move")
+            placed = program.settled_geometry(window)
             logouts = self.logouts()
             program.close_window(window)
             self.assertEqual(program.wait_for_exit(), 0, program.program_output())
@@ -70,8 +69,7 @@ class MainWindow(unittest.TestCase):
 
             program.start()
             window = program.wait_for_window()
-            time.sleep(0.3)
-            self.assertEqual(program.geometry(window), placed)
+            self.assertEqual(program.settled_geometry(window), placed)
             program.close_window(window)
             self.assertEqual(program.wait_for_exit(), 0, program.program_output())
 

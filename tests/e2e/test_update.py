@@ -67,6 +67,10 @@ class Update(unittest.TestCase):
     def requests(self, path):
         return [r for r in self.site.requests() if r.get("path") == path]
 
+    def record_text(self):
+        with open(self.record) as f:
+            return f.read()
+
     def due_settings(self):
         return {"checkupdates": "1", "lastchecked": "0", "siteroot": self.site.root}
 
@@ -86,6 +90,8 @@ class Update(unittest.TestCase):
 
             e2e.wait_until(lambda: os.path.exists(self.record), 30, what="the installer to run")
             self.assertEqual(program.wait_for_exit(30), 0)
+            # The file exists once the installer's shell has opened it; its line comes after.
+            e2e.wait_until(lambda: self.record_text().endswith("\n"), 30, what="the installer's record")
             time.sleep(0.2)
             with open(self.record) as f:
                 runs = f.read().splitlines()

@@ -221,6 +221,22 @@ class Program:
                     values[key] = int(line.split(":")[1])
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
 
+    def settled_geometry(self, window, timeout=30, quiet=0.5):
+        """geometry(window) once it has stayed the same for quiet seconds: the window manager
+        and the program may still place a window for a while after it is mapped or moved."""
+        deadline = time.monotonic() + timeout
+        last = self.geometry(window)
+        since = time.monotonic()
+        while True:
+            time.sleep(0.05)
+            now = self.geometry(window)
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return now
+            if time.monotonic() > deadline:
+                raise TimeoutError("the window kept moving for %.1f s" % timeout)
+
     def move(self, window, x, y):
         """Moves the window's frame to x, y through the window manager."""
         run("wmctrl", "-i", "-r", "0x%x" % window, "-e", "0,%d,%d,-1,-1" % (x, y))
