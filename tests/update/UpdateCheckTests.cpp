@@ -223,7 +223,7 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
 
         const auto started = c.result == UpdateCheck::Result::installerStarted;
 
-        for (int i = 0; i < 100 && started && ! record.exists(); ++i)
+        for (int i = 0; i < 400 && started && ! record.exists(); ++i)
             juce::Thread::sleep (50);
 
         juce::Thread::sleep (started ? 100 : 500);

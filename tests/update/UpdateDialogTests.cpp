@@ -21,9 +21,16 @@ bool waitUntil (const std::function<bool()>& condition, int ms = 20000)
     return true;
 }
 
+// A while of the message loop, then until a message posted now has come through, so that what
+// was posted before it has run however slow the machine is.
 void settle (int ms = 100)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled]
+                                     { *handled = true; });
+    EXPECT_TRUE (waitUntil ([handled]
+                            { return *handled; }));
 }
 
 class UpdateDialogTest : public ::testing::Test

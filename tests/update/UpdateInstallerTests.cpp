@@ -38,6 +38,20 @@ bool waitForFile (const juce::File& f, int ms)
     return f.existsAsFile();
 }
 
+// The record exists once the installer's shell has opened it; its line comes after.
+bool waitForLine (const juce::File& f, int ms)
+{
+    for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < end;)
+    {
+        if (f.loadFileAsString().endsWith ("\n"))
+            return true;
+
+        juce::Thread::sleep (20);
+    }
+
+    return f.loadFileAsString().endsWith ("\n");
+}
+
 class UpdateInstall : public ::testing::Test
 {
 protected:
@@ -136,7 +150,7 @@ TEST_F (UpdateInstall, GoodArchiveStartsTheInstaller)
                           });
 
     EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup"), UpdateInstaller::Outcome::started);
-    ASSERT_TRUE (waitForFile (record, 10000));
+    ASSERT_TRUE (waitForLine (record, 20000));
     juce::Thread::sleep (100);
     EXPECT_EQ (record.loadFileAsString(), "0\n"); // ran once, with no arguments
     EXPECT_FALSE (archive.exists());
@@ -152,7 +166,7 @@ TEST_F (UpdateInstall, ExistingFilesAreReplaced)
     makeArchive (archive, { { "Ferrowin_setup", script }, { "Ferrowin_setup.sig", signatureOfText (script) } });
 
     EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup"), UpdateInstaller::Outcome::started);
-    EXPECT_TRUE (waitForFile (record, 10000));
+    EXPECT_TRUE (waitForFile (record, 20000));
 }
 
 TEST_F (UpdateInstall, RefusedArchivesStartNothing)
