@@ -40,8 +40,26 @@ TEST (ProgressMirror, FeedsAProgressBarFromTheAtomicValue)
         std::thread writer ([&]
                             { progress.store (value, std::memory_order_relaxed); });
         writer.join();
+
+        // The mirror and the bar take it up on their timers, which come late on a busy machine:
+        // draw until the bar has drawn the value (or give up after 20 s and let the checks tell).
+        const auto drawn = [&]
+        {
+            const auto mirrored = mirror.getValue();
+            const auto mirrorHasIt = std::isnan (value) ? std::isnan (mirrored) : mirrored == value;
+            const auto barHasIt = std::isnan (value) ? ! (lookAndFeel.drawnValue >= 0.0) : lookAndFeel.drawnValue == value;
+            return mirrorHasIt && barHasIt;
+        };
+
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         bar.createComponentSnapshot (bar.getLocalBounds());
+
+        while (! drawn() && juce::Time::getMillisecondCounter() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            bar.createComponentSnapshot (bar.getLocalBounds());
+        }
     };
 
     drawAfter (0.25);
