@@ -88,6 +88,7 @@ class Program:
         # Without network the program cannot reach the real web site, whatever its settings say.
         self.isolated_network = isolated_network
         self.process = None
+        self.closed_windows = []
         self.output = None
         self.output_path = None
 
@@ -149,6 +150,7 @@ class Program:
             command = ["unshare", "--net", "--"] + command
         self.output_path = os.path.join(self.scratch, "output-%d.txt" % int(time.monotonic() * 1000))
         self.output = open(self.output_path, "w+")
+        self.closed_windows = []
         self.process = subprocess.Popen(command, env=self.environment(extra_env), cwd=self.scratch,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         return self.process
@@ -165,12 +167,22 @@ class Program:
         with open(self.output_path) as f:
             return f.read()
 
-    def wait_for_exit(self, timeout=20):
-        """The exit code; raises TimeoutError when the program is still running after timeout."""
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise TimeoutError("the program did not end within %.1f s" % timeout)
+    def wait_for_exit(self, timeout=60):
+        """The exit code; raises TimeoutError when the program is still running after timeout.
+
+        Meanwhile the windows closed through the window manager are nudged now and then: JUCE
+        may hold X events it has already read until the next one arrives, which on a test's X
+        server, with no mouse moving, may never happen."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return self.process.wait(timeout=0.5)
+            except subprocess.TimeoutExpired:
+                pass
+            if time.monotonic() > deadline:
+                raise TimeoutError("the program did not end within %.1f s" % timeout)
+            for window in self.closed_windows:
+                nudge(window)
 
     def send_signal(self, number=signal.SIGTERM):
         self.process.send_signal(number)
@@ -205,6 +217,7 @@ class Program:
 
     def close_window(self, window):
         """Asks the window manager to close the window, as a click on its close button does."""
+        self.closed_windows.append(window)
         run("wmctrl", "-i", "-c", "0x%x" % window)
 
     def activate(self, window):
@@ -250,6 +263,13 @@ class Program:
     def click(self, window, x, y, button=1):
         """Clicks at x, y inside the window's client area."""
         run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button))
+
+
+def nudge(window):
+    """Sets a property of no meaning on the window, so that its program gets an X event; a
+    window that is gone already is no error."""
+    run("xprop", "-id", str(window), "-f", "_FERROWIN_TEST_NUDGE", "8c", "-set", "_FERROWIN_TEST_NUDGE", "1",
+        check=False)
 
 
 def _regex_escape(text):
