@@ -9,7 +9,8 @@ int main (int argc, char** argv)
 
     // Run as the program does: only a standalone app gets JUCE's X error handlers and a
     // thread-safe Xlib; without them a late error about a window already gone ends the tests.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return nullptr; };
 
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
