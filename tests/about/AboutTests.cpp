@@ -214,9 +214,17 @@ TEST_F (AboutTest, AcknowledgementsPageBesideProgramOrHelpFileOrNeither)
         {
             EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (99, 232, 150, 24));
             EXPECT_EQ (dynamic_cast<juce::Button*> (button)->getTooltip(), "Show acknowledgements");
+            struct ClickCount : public juce::Button::Listener
+            {
+                void buttonClicked (juce::Button*) override { ++clicks; }
+                int clicks = 0;
+            } count;
+            dynamic_cast<juce::Button*> (button)->addListener (&count);
             ts::click (*button, { 75, 12 });
+            dynamic_cast<juce::Button*> (button)->removeListener (&count);
             EXPECT_TRUE (ts::waitUntil ([]
-                                        { return ts::browserRecord().size() == 1; }));
+                                        { return ts::browserRecord().size() == 1; }))
+                << "clicks the button saw: " << count.clicks;
             EXPECT_EQ (ts::browserRecord(), juce::StringArray ({ "1|" + juce::URL (c.expected).toString (false) }));
             EXPECT_TRUE (ts::browserRecord()[0].startsWith ("1|file:///"));
 
