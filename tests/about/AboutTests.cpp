@@ -224,7 +224,9 @@ TEST_F (AboutTest, AcknowledgementsPageBesideProgramOrHelpFileOrNeither)
             dynamic_cast<juce::Button*> (button)->removeListener (&count);
             EXPECT_TRUE (ts::waitUntil ([]
                                         { return ts::browserRecord().size() == 1; }))
-                << "clicks the button saw: " << count.clicks;
+                << "clicks the button saw: " << count.clicks << ", page there: " << c.expected.existsAsFile()
+                << ", stand-in browser there: " << ts::useScratchHome().getChildFile ("bin/xdg-open").existsAsFile()
+                << ", record there: " << ts::useScratchHome().getChildFile ("browser-record.txt").exists();
             EXPECT_EQ (ts::browserRecord(), juce::StringArray ({ "1|" + juce::URL (c.expected).toString (false) }));
             EXPECT_TRUE (ts::browserRecord()[0].startsWith ("1|file:///"));
 
