@@ -43,6 +43,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export CCACHE_SLOPPINESS=time_macros
+# Paths below the checkout are hashed relative to it, so every clone shares the cache.
+export CCACHE_BASEDIR="$root"
 jobs=$(nproc)
 
 if [ "$mode" = run ]; then
