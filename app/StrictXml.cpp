@@ -1,0 +1,129 @@
+#include "app/StrictXml.h"
+
+#include <cstring>
+#include <expat.h>
+#include <limits>
+
+namespace
+{
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+};
+
+struct Walk
+{
+    XML_Parser parser;
+    size_t rootTagEndLimit;
+    int depth = 0;
+
+    void refuse() { XML_StopParser (parser, XML_FALSE); }
+};
+
+void XMLCALL startElement (void* userData, const XML_Char*, const XML_Char**)
+{
+    auto& walk = *static_cast<Walk*> (userData);
+
+    if (++walk.depth > StrictXml::maxDepth)
+        walk.refuse();
+    else if (walk.depth == 1)
+    {
+        const auto end = (juce::uint64) XML_GetCurrentByteIndex (walk.parser) + (juce::uint64) XML_GetCurrentByteCount (walk.parser);
+
+        if (end > walk.rootTagEndLimit)
+            walk.refuse();
+    }
+}
+
+void XMLCALL endElement (void* userData, const XML_Char*)
+{
+    --static_cast<Walk*> (userData)->depth;
+}
+
+// juce::XmlDocument skips one inside an element and then steps back onto it, for ever.
+void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+{
+    auto& walk = *static_cast<Walk*> (userData);
+
+    if (walk.depth > 0)
+        walk.refuse();
+}
+
+void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    static_cast<Walk*> (userData)->refuse();
+}
+} // namespace
+
+bool StrictXml::check (const char* utf8, size_t numBytes, size_t rootTagEndLimit)
+{
+    // Naming the encoding here overrides whatever the document declares.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+
+    if (parser == nullptr || (utf8 == nullptr && numBytes > 0))
+        return false;
+
+    Walk walk { parser.get(), rootTagEndLimit };
+    XML_SetUserData (parser.get(), &walk);
+    XML_SetElementHandler (parser.get(), startElement, endElement);
+    XML_SetProcessingInstructionHandler (parser.get(), processingInstruction);
+    XML_SetStartDoctypeDeclHandler (parser.get(), startDoctype);
+
+    constexpr size_t chunkBytes = 1 << 16;
+    size_t done = 0;
+
+    do
+    {
+        const auto count = juce::jmin (chunkBytes, numBytes - done);
+        const auto isLast = done + count == numBytes;
+
+        if (XML_Parse (parser.get(), utf8 + done, (int) count, isLast ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            return false;
+
+        done += count;
+    } while (done < numBytes);
+
+    return true;
+}
+
+bool StrictXml::isAcceptable (const char* utf8, size_t numBytes)
+{
+    return check (utf8, numBytes, std::numeric_limits<size_t>::max());
+}
+
+bool StrictXml::isAcceptable (const juce::String& text)
+{
+    // The raw bytes up to the first 0, as the reader walks them, even when they are not valid UTF-8.
+    const auto* raw = text.toRawUTF8();
+    return isAcceptable (raw, std::strlen (raw));
+}
+
+bool StrictXml::isAcceptableFileData (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    // The reader makes nothing of so few bytes.
+    if (bytes == nullptr || numBytes <= 2)
+        return false;
+
+    // A UTF-16 file is converted once, from the bytes of the first look only, and that text is
+    // then read whole.
+    if ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe))
+    {
+        juce::MemoryOutputStream firstLook;
+        firstLook.write (data, juce::jmin (numBytes, fileTagReadBytes));
+        firstLook.writeByte (0);
+        return isAcceptable (firstLook.toString());
+    }
+
+    // Otherwise the first look reads the bytes as they are, cut short, up to the root's start
+    // tag; a tag running past the cut could end in half a character, which the reader steps over.
+    const size_t skipped = numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+    return check (reinterpret_cast<const char*> (bytes + skipped), numBytes - skipped, fileTagReadBytes - skipped);
+}
+
+bool StrictXml::isAcceptableFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    return file.loadFileAsData (data) && isAcceptableFileData (data.getData(), data.getSize());
+}
