@@ -27,6 +27,48 @@ protected:
 };
 
 const SettingsFiles::Values defaults { { "lastMainWindowPos", "" }, { "username", "" }, { "password", "" }, { "checkupdates", "1" } };
+
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.data(), bytes.size());
+}
+
+std::string utf16LittleEndian (const juce::String& text)
+{
+    std::string bytes ("\xff\xfe");
+
+    for (auto c : text)
+        bytes += { (char) (c & 0xff), (char) (c >> 8) };
+
+    return bytes;
+}
+
+struct FileCase
+{
+    const char* name;
+    std::string bytes;
+};
+
+const std::string ann = "<VALUE name=\"username\" val=\"ann@example.com\"/>";
+const std::string properties = "<PROPERTIES>" + ann + "</PROPERTIES>";
+
+// Files that the framework's reader hangs on, overflows its stack with or reads past the end of,
+// and others that are not strictly well-formed: all of them are files that cannot be read.
+const FileCase unreadableFiles[] = {
+    { "empty processing instruction", "<PROPERTIES><?"
+                                      "?>x" },
+    { "processing instruction and text", "<PROPERTIES>" + ann + "<?pi x?>x</PROPERTIES>" },
+    { "deep nesting", "<PROPERTIES>" + juce::String::repeatedString ("<a>", 50000).toStdString() + juce::String::repeatedString ("</a>", 50000).toStdString() + "</PROPERTIES>" },
+    { "doctype", "<!DOCTYPE PROPERTIES>" + properties },
+    { "entity", "<!DOCTYPE PROPERTIES [<!ENTITY e \"ann\">]><PROPERTIES><VALUE name=\"username\" val=\"&e;\"/></PROPERTIES>" },
+    { "truncated entity", "<PROPERTIES><VALUE name=\"username\" val=\"a&#x" },
+    { "not utf-8", "<PROPERTIES><VALUE name=\"username\" val=\"\xff\xfe\"/></PROPERTIES>" },
+    { "text after the root", properties + "x" },
+    { "root tag past the first look", "<PROPERTIES pad=\"" + std::string (8189 - 15, 'x') + "\xc3\xa9\">" + ann + "</PROPERTIES>" },
+    { "utf-16 past the first look", utf16LittleEndian ("<PROPERTIES>" + juce::String::repeatedString (ann, 100) + "</PROPERTIES>") },
+    { "binary form", std::string ("PROP\1\0\0\0", 8) },
+};
 } // namespace
 
 TEST_F (SettingsStoreTest, LivesInTheXdgConfigFolder)
@@ -253,4 +295,73 @@ TEST_F (SettingsStoreTest, StoreCanBeCreatedAgainAfterDeletion)
     SettingsStore::deleteInstance();
     EXPECT_EQ (SettingsStore::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
+}
+
+TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
+{
+    auto file = SettingsStore::getSettingsFile();
+
+    for (const auto& c : unreadableFiles)
+    {
+        writeBytes (file, c.bytes);
+
+        EXPECT_EQ (settings().getAllProperties().size(), 0) << c.name;
+        EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1") << c.name;
+
+        // The file is left as it is until the next save replaces it.
+        EXPECT_EQ (file.getSize(), (juce::int64) c.bytes.size()) << c.name;
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << c.name;
+
+        settings().setValue ("username", "new@example.com");
+        EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "new@example.com" } })) << c.name;
+    }
+}
+
+TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
+{
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000);
+
+    const FileCase files[] = {
+        { "plain", properties },
+        { "declaration and byte-order mark", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + properties },
+        { "processing instruction before the root", "<?pi x?>" + properties },
+        { "utf-16", utf16LittleEndian (properties) },
+        { "long value after the root tag", "<PROPERTIES><VALUE name=\"pad\" val=\"" + longName.toStdString() + "\"/>" + ann + "</PROPERTIES>" },
+    };
+
+    for (const auto& c : files)
+    {
+        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+        EXPECT_EQ (settings().getValue ("username"), "ann@example.com") << c.name;
+        SettingsStore::deleteInstance();
+    }
+
+    EXPECT_EQ (settings().getValue ("pad"), longName);
+}
+
+TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
+{
+    auto older = SettingsStore::getOlderSettingsFile();
+
+    std::vector<FileCase> cases (std::begin (unreadableFiles), std::end (unreadableFiles));
+    cases.push_back ({ "another root", "<OTHER>" + ann + "</OTHER>" });
+    cases.push_back ({ "cut short", "<PROPERTIES>" + ann });
+
+    for (const auto& c : cases)
+    {
+        writeBytes (older, c.bytes);
+
+        EXPECT_EQ (settings().getValue ("checkupdates"), "1") << c.name;
+        EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFile()), defaults) << c.name; // written at once
+        EXPECT_EQ (closeAndRead(), defaults) << c.name;
+
+        EXPECT_EQ (older.getSize(), (juce::int64) c.bytes.size()) << c.name;
+
+        // Not tried again once the new file exists.
+        settings().setValue ("username", "new@example.com");
+        EXPECT_EQ (closeAndRead()["username"], "new@example.com") << c.name;
+        EXPECT_TRUE (older.existsAsFile()) << c.name;
+
+        SettingsStore::getSettingsFile().deleteFile();
+    }
 }
