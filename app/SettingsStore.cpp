@@ -1,6 +1,7 @@
 #include "app/SettingsStore.h"
 
 #include "app/JucesApplication.h"
+#include "app/SettingsFile.h"
 #include "app/StrictXml.h"
 #include "platform/DataProtection.h"
 #include "platform/UserFolders.h"
@@ -59,15 +60,15 @@ juce::PropertiesFile::Options SettingsStore::makeOptions (const juce::String& na
     return options;
 }
 
-std::unique_ptr<juce::PropertiesFile> SettingsStore::openWithoutReading (const juce::File& file, const juce::PropertiesFile::Options& options)
+std::unique_ptr<SettingsFile> SettingsStore::openWithoutReading (const juce::File& file, const juce::PropertiesFile::Options& options)
 {
     auto aside = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
 
     // A folder that cannot be changed takes no saves either: the values then live in memory only.
     if (! file.moveFileTo (aside))
-        return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+        return std::make_unique<SettingsFile> (juce::File(), options);
 
-    auto opened = std::make_unique<juce::PropertiesFile> (file, options);
+    auto opened = std::make_unique<SettingsFile> (file, options);
     aside.moveFileTo (file);
     return opened;
 }
@@ -83,7 +84,7 @@ void SettingsStore::openSettingsFile()
     if (file.exists() && ! StrictXml::isAcceptableFile (file))
         propertiesFile = openWithoutReading (file, makeOptions (getFileName()));
     else
-        propertiesFile = std::make_unique<juce::PropertiesFile> (file, makeOptions (getFileName()));
+        propertiesFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
 
     if (file.exists())
     {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <expat.h>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -52,6 +53,38 @@ void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_C
 void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
 {
     static_cast<Walk*> (userData)->refuse();
+}
+
+bool isXmlCharacter (juce::uint32 c)
+{
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+// The framework writes characters that XML does not allow, such as most control characters, as
+// numeric references, and reads them back as they were. Each such reference is checked as a tab
+// instead, written with as many digits, so that every byte keeps its place.
+std::string withAllowedReferences (const char* bytes, size_t numBytes)
+{
+    std::string text (bytes, numBytes);
+
+    for (auto at = text.find ("&#"); at != std::string::npos; at = text.find ("&#", at + 2))
+    {
+        const auto hex = at + 2 < text.size() && text[at + 2] == 'x';
+        const auto digits = at + (hex ? 3 : 2);
+        auto end = digits;
+        juce::uint32 value = 0;
+
+        while (end < text.size() && end - digits < 8 && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[end]) >= 0 : juce::CharacterFunctions::isDigit (text[end])))
+            value = value * (hex ? 16u : 10u) + (juce::uint32) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[end++]);
+
+        if (end > digits && end < text.size() && text[end] == ';' && value > 0 && value <= 0x10ffff && ! isXmlCharacter (value))
+        {
+            std::fill (text.begin() + (std::ptrdiff_t) digits, text.begin() + (std::ptrdiff_t) end, '0');
+            text[end - 1] = '9';
+        }
+    }
+
+    return text;
 }
 } // namespace
 
@@ -119,7 +152,8 @@ bool StrictXml::isAcceptableFileData (const void* data, size_t numBytes)
     // Otherwise the first look reads the bytes as they are, cut short, up to the root's start
     // tag; a tag running past the cut could end in half a character, which the reader steps over.
     const size_t skipped = numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-    return check (reinterpret_cast<const char*> (bytes + skipped), numBytes - skipped, fileTagReadBytes - skipped);
+    const auto text = withAllowedReferences (reinterpret_cast<const char*> (bytes + skipped), numBytes - skipped);
+    return check (text.data(), text.size(), fileTagReadBytes - skipped);
 }
 
 bool StrictXml::isAcceptableFile (const juce::File& file)

@@ -21,7 +21,8 @@ public:
 
     // A file's bytes as juce::XmlDocument reads a file: UTF-16 after a byte-order mark, else
     // UTF-8 (a UTF-8 byte-order mark skipped). The root's start tag must also end within the
-    // bytes of the reader's first look.
+    // bytes of the reader's first look. Numeric references to characters that XML does not
+    // allow pass, since the framework writes them itself.
     static bool isAcceptableFileData (const void* data, size_t numBytes);
 
     // False also when the file cannot be read.

@@ -365,3 +365,61 @@ TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTh
         SettingsStore::getSettingsFile().deleteFile();
     }
 }
+
+TEST_F (SettingsStoreTest, ValuesTheSaveCannotTakeAreDropped)
+{
+    struct ValueCase
+    {
+        const char* name;
+        juce::String value;
+        bool kept;
+    };
+
+    const ValueCase cases[] = {
+        { "address", "ann@example.com", true },
+        { "address in brackets", "<ann@example.com>", true },
+        { "element", "<a>x</a>", true },
+        { "control characters", juce::String::fromUTF8 ("a\x01"
+                                                        "b\x1f"
+                                                        "c\xef\xbf\xbe"),
+          true },
+        { "processing instruction and text", "<r><?pi?>a", false },
+        { "empty processing instruction", "<r><?"
+                                          "?>a",
+          false },
+        { "deep nesting", juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31), false },
+        { "doctype", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", false },
+        { "hexadecimal reference cut short", "<a>&#x41", false },
+        { "element the check refuses", "<1/>", false },
+        { "repeated attribute", "<a b=\"1\" b=\"2\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings().setValue ("username", c.value);
+        settings().setValue ("checkupdates", "0");
+        SettingsStore::deleteInstance();
+
+        EXPECT_EQ (settings().getValue ("checkupdates"), "0") << c.name; // the file is still read
+        EXPECT_EQ (settings().containsKey ("username"), c.kept) << c.name;
+
+        if (c.kept)
+            EXPECT_EQ (settings().getValue ("username"), c.value) << c.name;
+
+        settings().removeValue ("username");
+    }
+}
+
+TEST_F (SettingsStoreTest, UnsafeValuesReadFromAFileAreNotSavedAgain)
+{
+    writeBytes (SettingsStore::getSettingsFile(),
+                "<PROPERTIES><VALUE name=\"bad\" val=\"&lt;r&gt;&lt;?pi?&gt;a\"/><VALUE name=\"control\" val=\"a&#1;b\"/>" + ann + "</PROPERTIES>");
+
+    EXPECT_EQ (settings().getValue ("control"), juce::String::fromUTF8 ("a\x01"
+                                                                        "b"));
+    settings().setValue ("checkupdates", "1");
+
+    EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "ann@example.com" }, { "control", juce::String::fromUTF8 ("a\x01"
+                                                                                                                                "b") },
+                                                        { "checkupdates", "1" } }));
+}

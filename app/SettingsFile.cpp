@@ -1,0 +1,72 @@
+#include "app/SettingsFile.h"
+
+#include "app/StrictXml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+SettingsFile::SettingsFile (const juce::File& file, const Options& options)
+    : juce::PropertiesFile (file, options)
+{
+}
+
+SettingsFile::~SettingsFile()
+{
+    // The framework's destructor saves what is pending.
+    dropUnsafeValues();
+}
+
+bool SettingsFile::save()
+{
+    dropUnsafeValues();
+    return juce::PropertiesFile::save();
+}
+
+void SettingsFile::timerCallback()
+{
+    dropUnsafeValues();
+    saveIfNeeded();
+}
+
+void SettingsFile::dropUnsafeValues()
+{
+    const juce::ScopedLock lock (getLock());
+    juce::StringArray unsafe;
+    auto& all = getAllProperties();
+
+    for (int i = 0; i < all.size(); ++i)
+        if (! isSafeToSave (all.getAllValues()[i]))
+            unsafe.add (all.getAllKeys()[i]);
+
+    for (const auto& key : unsafe)
+        removeValue (key);
+}
+
+bool SettingsFile::isSafeToSave (const juce::String& value)
+{
+    auto start = value.getCharPointer();
+
+    while (! start.isEmpty() && start.isWhitespace())
+        start.getAndAdvance();
+
+    // Stored as an attribute, without being read as XML.
+    if (*start != '<')
+        return true;
+
+    const std::string_view text (value.toRawUTF8(), std::strlen (value.toRawUTF8()));
+
+    // A processing instruction inside an element hangs the reader, a DOCTYPE brings entities
+    // that expand into themselves, and a hexadecimal reference without its ";" reads past the end.
+    if (std::count (text.begin(), text.end(), '<') > maxMarkupCharacters
+        || text.find ("<?") != std::string_view::npos
+        || text.find ("<!DOCTYPE") != std::string_view::npos)
+        return false;
+
+    for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 2))
+        if ((at + 2 < text.size() && (text[at + 2] == 'x' || text[at + 2] == 'X')) && text.find (';', at) == std::string_view::npos)
+            return false;
+
+    auto element = juce::parseXML (value);
+    return element == nullptr || StrictXml::isAcceptable (element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+}

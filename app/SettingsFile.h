@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The settings store's properties file. The framework's save reads every value that starts
+// with "<" as XML, with a reader that can hang, overflow its stack or read past its end, and
+// stores what it reads as elements; values it cannot take safely, or that would make a file the
+// store's own check refuses, are dropped before each save.
+class SettingsFile : public juce::PropertiesFile
+{
+public:
+    SettingsFile (const juce::File& file, const Options& options);
+    ~SettingsFile() override;
+
+    // Drops the unsafe values, then saves.
+    bool save();
+
+    static bool isSafeToSave (const juce::String& value);
+
+    // Bounds the depth of elements in a value, so that the whole file stays within StrictXml's.
+    static constexpr int maxMarkupCharacters = 30;
+
+private:
+    void timerCallback() override;
+    void dropUnsafeValues();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
+};
