@@ -6,6 +6,31 @@
 #include <cstring>
 #include <string_view>
 
+namespace
+{
+// The bytes the framework writes for the text as an attribute value.
+juce::int64 attributeBytes (const juce::String& text)
+{
+    static constexpr const char* plain = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+    juce::int64 bytes = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < 128 && (juce::CharacterFunctions::isLetterOrDigit ((char) c) || std::strchr (plain, (int) c) != nullptr))
+            bytes += 1;
+        else if (c == '&' || c == '"' || c == '<' || c == '>')
+            bytes += c == '&' ? 5 : c == '"' ? 6
+                                             : 4;
+        else
+            bytes += 3 + juce::String ((int) c).length(); // "&#" digits ";"
+    }
+
+    return bytes;
+}
+} // namespace
+
 SettingsFile::SettingsFile (const juce::File& file, const Options& options)
     : juce::PropertiesFile (file, options)
 {
@@ -36,15 +61,20 @@ void SettingsFile::dropUnsafeValues()
     auto& all = getAllProperties();
 
     for (int i = 0; i < all.size(); ++i)
-        if (! isSafeToSave (all.getAllValues()[i]))
+        if (! isSafeToSave (all.getAllKeys()[i], all.getAllValues()[i]))
             unsafe.add (all.getAllKeys()[i]);
 
     for (const auto& key : unsafe)
         removeValue (key);
 }
 
-bool SettingsFile::isSafeToSave (const juce::String& value)
+bool SettingsFile::isSafeToSave (const juce::String& key, const juce::String& value)
 {
+    // A value tag the check would refuse as too long is not written (the rest of the tag, with a
+    // line break and indent that the framework may put between the attributes, is well under 64).
+    if (attributeBytes (key) + attributeBytes (value) + 64 > StrictXml::maxStartTagBytes)
+        return false;
+
     auto start = value.getCharPointer();
 
     while (! start.isEmpty() && start.isWhitespace())

@@ -5,7 +5,8 @@
 // The settings store's properties file. The framework's save reads every value that starts
 // with "<" as XML, with a reader that can hang, overflow its stack or read past its end, and
 // stores what it reads as elements; values it cannot take safely, or that would make a file the
-// store's own check refuses, are dropped before each save.
+// store's own check refuses (elements it would not accept, values too long for its start tags),
+// are dropped before each save.
 class SettingsFile : public juce::PropertiesFile
 {
 public:
@@ -15,7 +16,7 @@ public:
     // Drops the unsafe values, then saves.
     bool save();
 
-    static bool isSafeToSave (const juce::String& value);
+    static bool isSafeToSave (const juce::String& key, const juce::String& value);
 
     // Bounds the depth of elements in a value, so that the whole file stays within StrictXml's.
     static constexpr int maxMarkupCharacters = 30;

@@ -25,7 +25,7 @@ void XMLCALL startElement (void* userData, const XML_Char*, const XML_Char**)
 {
     auto& walk = *static_cast<Walk*> (userData);
 
-    if (++walk.depth > StrictXml::maxDepth)
+    if (++walk.depth > StrictXml::maxDepth || XML_GetCurrentByteCount (walk.parser) > StrictXml::maxStartTagBytes)
         walk.refuse();
     else if (walk.depth == 1)
     {

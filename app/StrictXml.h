@@ -5,11 +5,16 @@
 // Decides whether XML from outside may be handed to juce::XmlDocument, whose reader hangs,
 // recurses without limit or reads past its buffer on some malformed documents. A document passes
 // only when expat finds it well-formed UTF-8 (whatever its declaration says), without a DOCTYPE,
-// at most maxDepth elements deep and with no processing instruction inside its root element.
+// at most maxDepth elements deep, with start tags of at most maxStartTagBytes and with no
+// processing instruction inside its root element.
 class StrictXml
 {
 public:
     static constexpr int maxDepth = 32;
+
+    // juce::XmlDocument grows an attribute's text by exact steps, a copy for each reference in
+    // it; bounding a start tag's size bounds that time.
+    static constexpr int maxStartTagBytes = 1 << 16;
 
     // juce::XmlDocument first reads this many bytes of a file to look at its root tag.
     static constexpr size_t fileTagReadBytes = 8192;

@@ -68,6 +68,7 @@ const FileCase unreadableFiles[] = {
     { "root tag past the first look", "<PROPERTIES pad=\"" + std::string (8189 - 15, 'x') + "\xc3\xa9\">" + ann + "</PROPERTIES>" },
     { "utf-16 past the first look", utf16LittleEndian ("<PROPERTIES>" + juce::String::repeatedString (ann, 100) + "</PROPERTIES>") },
     { "binary form", std::string ("PROP\1\0\0\0", 8) },
+    { "start tag over 64 KiB", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (1 << 16, 'x') + "\"/></PROPERTIES>" },
 };
 } // namespace
 
@@ -392,6 +393,9 @@ TEST_F (SettingsStoreTest, ValuesTheSaveCannotTakeAreDropped)
         { "hexadecimal reference cut short", "<a>&#x41", false },
         { "element the check refuses", "<1/>", false },
         { "repeated attribute", "<a b=\"1\" b=\"2\"/>", false },
+        { "long", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000), true }, // each written as &#233;
+        { "long and plain", juce::String::repeatedString ("x", 65000), true },
+        { "too long for its tag", juce::String::repeatedString ("x", 65536), false },
     };
 
     for (const auto& c : cases)

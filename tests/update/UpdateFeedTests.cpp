@@ -102,6 +102,10 @@ TEST (UpdateFeed, OnlyStrictlyWellFormedFeedsAreRead)
         { "mismatched end tag", "<updates><product id=\"fwin\"><version>3.0</vers></product></updates>", false },
         { "repeated attribute", "<updates><product id=\"fwin\" id=\"x\"><version>3.0</version></product></updates>", false },
         { "character 0 by reference", feedWith (product ("3&#0;")), false },
+        { "start tag of 64 KiB", "<updates a=\"" + juce::String::repeatedString ("x", 65536 - 14) + "\">" + product ("3.0") + "</updates>", true },
+        { "longer start tag", "<updates a=\"" + juce::String::repeatedString ("x", 65536 - 13) + "\">" + product ("3.0") + "</updates>", false },
+        { "4 MiB of references in an attribute", "<updates a=\"" + juce::String::repeatedString ("&amp;", (4 << 20) / 5) + "\">" + product ("3.0") + "</updates>", false },
+        { "4 MiB of references in text", feedWith (product ("3.0", "<releasenotes>" + juce::String::repeatedString ("&amp;", (4 << 20) / 5) + "</releasenotes>")), true },
         { "another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><updates>" + product (juce::String::fromUTF8 ("3.0\xc3\xa9")) + "</updates>", true },
         { "utf-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><updates>" + product ("3.0") + "</updates>", true },
     };
