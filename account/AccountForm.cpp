@@ -80,10 +80,7 @@ void decodeUtf8 (const juce::uint8* bytes, size_t size, std::vector<juce::juce_w
         i += valid ? static_cast<size_t> (length) : 1;
     }
 }
-} // namespace
 
-namespace
-{
 bool hasAt (const std::vector<juce::juce_wchar>& text, size_t at, const char* ascii)
 {
     for (; *ascii != 0; ++ascii, ++at)

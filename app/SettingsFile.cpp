@@ -93,9 +93,13 @@ bool SettingsFile::isSafeToSave (const juce::String& key, const juce::String& va
         || text.find ("<!DOCTYPE") != std::string_view::npos)
         return false;
 
-    for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 2))
-        if ((at + 2 < text.size() && (text[at + 2] == 'x' || text[at + 2] == 'X')) && text.find (';', at) == std::string_view::npos)
+    for (const auto* reference : { "&#x", "&#X" })
+    {
+        const auto last = text.rfind (reference);
+
+        if (last != std::string_view::npos && text.find (';', last) == std::string_view::npos)
             return false;
+    }
 
     auto element = juce::parseXML (value);
     return element == nullptr || StrictXml::isAcceptable (element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
