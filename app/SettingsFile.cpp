@@ -29,6 +29,20 @@ juce::int64 attributeBytes (const juce::String& text)
 
     return bytes;
 }
+
+void collectNames (const juce::XmlElement& element, std::set<juce::String>& names)
+{
+    if (element.isTextElement())
+        return;
+
+    names.insert (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.insert (element.getAttributeName (i));
+
+    for (auto* child : element.getChildIterator())
+        collectNames (*child, names);
+}
 } // namespace
 
 SettingsFile::SettingsFile (const juce::File& file, const Options& options)
@@ -58,17 +72,18 @@ void SettingsFile::dropUnsafeValues()
 {
     const juce::ScopedLock lock (getLock());
     juce::StringArray unsafe;
+    std::set<juce::String> names { "PROPERTIES", "VALUE", "name", "val" };
     auto& all = getAllProperties();
 
     for (int i = 0; i < all.size(); ++i)
-        if (! isSafeToSave (all.getAllKeys()[i], all.getAllValues()[i]))
+        if (! isSafeToSave (all.getAllKeys()[i], all.getAllValues()[i], names))
             unsafe.add (all.getAllKeys()[i]);
 
     for (const auto& key : unsafe)
         removeValue (key);
 }
 
-bool SettingsFile::isSafeToSave (const juce::String& key, const juce::String& value)
+bool SettingsFile::isSafeToSave (const juce::String& key, const juce::String& value, std::set<juce::String>& names)
 {
     // A value tag the check would refuse as too long is not written (the rest of the tag, with a
     // line break and indent that the framework may put between the attributes, is well under 64).
@@ -102,5 +117,17 @@ bool SettingsFile::isSafeToSave (const juce::String& key, const juce::String& va
     }
 
     auto element = juce::parseXML (value);
-    return element == nullptr || StrictXml::isAcceptable (element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+
+    if (element == nullptr)
+        return true;
+
+    auto withValue = names;
+    collectNames (*element, withValue);
+
+    if (withValue.size() > StrictXml::maxDistinctNames
+        || ! StrictXml::isAcceptable (element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())))
+        return false;
+
+    names = std::move (withValue);
+    return true;
 }

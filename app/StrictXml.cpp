@@ -4,6 +4,7 @@
 #include <expat.h>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -17,15 +18,28 @@ struct Walk
     XML_Parser parser;
     size_t rootTagEndLimit;
     int depth = 0;
+    std::unordered_set<std::string> names;
 
     void refuse() { XML_StopParser (parser, XML_FALSE); }
+
+    bool addNames (const XML_Char* tag, const XML_Char** attributes)
+    {
+        names.insert (tag);
+
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+            names.insert (*attribute);
+
+        return names.size() <= StrictXml::maxDistinctNames;
+    }
 };
 
-void XMLCALL startElement (void* userData, const XML_Char*, const XML_Char**)
+void XMLCALL startElement (void* userData, const XML_Char* tag, const XML_Char** attributes)
 {
     auto& walk = *static_cast<Walk*> (userData);
 
-    if (++walk.depth > StrictXml::maxDepth || XML_GetCurrentByteCount (walk.parser) > StrictXml::maxStartTagBytes)
+    if (++walk.depth > StrictXml::maxDepth
+        || XML_GetCurrentByteCount (walk.parser) > StrictXml::maxStartTagBytes
+        || ! walk.addNames (tag, attributes))
         walk.refuse();
     else if (walk.depth == 1)
     {

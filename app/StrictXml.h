@@ -5,8 +5,9 @@
 // Decides whether XML from outside may be handed to juce::XmlDocument, whose reader hangs,
 // recurses without limit or reads past its buffer on some malformed documents. A document passes
 // only when expat finds it well-formed UTF-8 (whatever its declaration says), without a DOCTYPE,
-// at most maxDepth elements deep, with start tags of at most maxStartTagBytes and with no
-// processing instruction inside its root element.
+// at most maxDepth elements deep, with start tags of at most maxStartTagBytes, at most
+// maxDistinctNames names of tags and attributes, and no processing instruction inside its root
+// element.
 class StrictXml
 {
 public:
@@ -15,6 +16,10 @@ public:
     // juce::XmlDocument grows an attribute's text by exact steps, a copy for each reference in
     // it; bounding a start tag's size bounds that time.
     static constexpr int maxStartTagBytes = 1 << 16;
+
+    // juce::XmlDocument keeps every tag and attribute name in one sorted pool for the life of the
+    // program, moving the names after each new one to make room for it.
+    static constexpr size_t maxDistinctNames = 1024;
 
     // juce::XmlDocument first reads this many bytes of a file to look at its root tag.
     static constexpr size_t fileTagReadBytes = 8192;

@@ -376,6 +376,16 @@ TEST_F (SettingsStoreTest, ValuesTheSaveCannotTakeAreDropped)
         bool kept;
     };
 
+    const auto namesOfAttributes = [] (int count)
+    {
+        juce::StringArray attributes;
+
+        for (int i = 0; i < count; ++i)
+            attributes.add ("a" + juce::String (i) + "=\"\"");
+
+        return attributes.joinIntoString (" ");
+    };
+
     const ValueCase cases[] = {
         { "address", "ann@example.com", true },
         { "address in brackets", "<ann@example.com>", true },
@@ -396,6 +406,8 @@ TEST_F (SettingsStoreTest, ValuesTheSaveCannotTakeAreDropped)
         { "long", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000), true }, // each written as &#233;
         { "long and plain", juce::String::repeatedString ("x", 65000), true },
         { "too long for its tag", juce::String::repeatedString ("x", 65536), false },
+        { "element with too many names", "<a " + namesOfAttributes (1021) + "/>", false }, // with PROPERTIES, VALUE, name, val and a
+        { "element with as many names as may be", "<a " + namesOfAttributes (1019) + "/>", true },
     };
 
     for (const auto& c : cases)

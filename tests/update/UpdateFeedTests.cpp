@@ -70,6 +70,27 @@ TEST (UpdateFeed, OnlyStrictlyWellFormedFeedsAreRead)
         return "<updates>" + juce::String::repeatedString ("<a>", levels - 1) + juce::String::repeatedString ("</a>", levels - 1) + "</updates>";
     };
 
+    // Elements of as many distinct tag names, or one element with as many distinct attribute names.
+    const auto namedElements = [] (int count)
+    {
+        juce::String text;
+
+        for (int i = 0; i < count; ++i)
+            text << "<e" << i << "/>";
+
+        return text;
+    };
+
+    const auto namedAttributes = [] (int count)
+    {
+        juce::MemoryOutputStream text;
+
+        for (int i = 0; i < count; ++i)
+            text << "<e a" << i << "=\"\"/>";
+
+        return text.toString();
+    };
+
     struct Case
     {
         const char* name;
@@ -105,6 +126,9 @@ TEST (UpdateFeed, OnlyStrictlyWellFormedFeedsAreRead)
         { "start tag of 64 KiB", "<updates a=\"" + juce::String::repeatedString ("x", 65536 - 14) + "\">" + product ("3.0") + "</updates>", true },
         { "longer start tag", "<updates a=\"" + juce::String::repeatedString ("x", 65536 - 13) + "\">" + product ("3.0") + "</updates>", false },
         { "4 MiB of references in an attribute", "<updates a=\"" + juce::String::repeatedString ("&amp;", (4 << 20) / 5) + "\">" + product ("3.0") + "</updates>", false },
+        { "1,024 names", "<updates>" + namedElements (1024 - 5) + product ("3.0") + "</updates>", true },
+        { "1,025 names", "<updates>" + namedElements (1024 - 4) + product ("3.0") + "</updates>", false },
+        { "200,000 attribute names", "<updates>" + namedAttributes (200000) + product ("3.0") + "</updates>", false },
         { "4 MiB of references in text", feedWith (product ("3.0", "<releasenotes>" + juce::String::repeatedString ("&amp;", (4 << 20) / 5) + "</releasenotes>")), true },
         { "another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><updates>" + product (juce::String::fromUTF8 ("3.0\xc3\xa9")) + "</updates>", true },
         { "utf-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><updates>" + product ("3.0") + "</updates>", true },
