@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 FileDescriptor::FileDescriptor (int descriptor) noexcept
     : fd (descriptor)
