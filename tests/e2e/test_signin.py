@@ -3,7 +3,7 @@
 address and the password, press "Start", and the site receives the sign-in; close the window,
 and the program signs out with the session's cookies, removes the cookie file and ends, with
 the e-mail and only the protected password remembered. Closing the window while the sign-in
-alert is up does nothing."""
+alert is up does nothing; the session's request to end is obeyed whatever is on screen."""
 
 import glob
 import os
@@ -185,6 +185,7 @@ class SignIn(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 10)
         self.assertEqual(len(self.requests(LOGOUT)), 1)
         self.assertEqual(self.program.read_settings()["username"], EMAIL)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
