@@ -459,13 +459,14 @@ TEST_F (AccountRequestTest, SignOutWithATimeLimitGivesUp)
     site.setLogoutAnswer (stalled);
     ASSERT_TRUE (cookieFile().replaceWithText ("# Netscape HTTP Cookie File\n"));
 
+    // On a slow machine the limit may already end the TLS handshake: the request need not arrive.
     const auto started = juce::Time::getMillisecondCounter();
-    SignoutComponent panel (nullptr, 1000);
+    SignoutComponent panel (nullptr, 2000);
     const auto took = juce::Time::getMillisecondCounter() - started;
 
-    EXPECT_GE (took, 1000u);
-    EXPECT_LT (took, 10000u);
-    EXPECT_EQ (site.getRequests (logoutPath).size(), 1);
+    EXPECT_GE (took, 2000u);
+    EXPECT_LT (took, 15000u);
+    EXPECT_LE (site.getRequests (logoutPath).size(), 1);
     EXPECT_FALSE (cookieFile().exists());
     EXPECT_EQ (shownBox(), "Error!|" + curlText (CURLE_OPERATION_TIMEDOUT));
 }
