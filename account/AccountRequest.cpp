@@ -3,8 +3,21 @@
 #include "app/SettingsStore.h"
 #include "platform/PrivateTempFolder.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
+// Message thread only.
+int runningRequests = 0;
+std::vector<std::function<void()>> callsWhenNoneRuns;
+
+void postCalls (std::vector<std::function<void()>> calls)
+{
+    for (auto& call : calls)
+        juce::MessageManager::callAsync (std::move (call));
+}
+
 // A bar runs its own timer while it is visible, also inside a hidden alert.
 void hideProgressBars (juce::AlertWindow& alert)
 {
@@ -36,9 +49,66 @@ juce::String AccountRequest::makeCookieFilePath()
     return folder.getChildFile ("quorvelsoft_com").getFullPathName();
 }
 
+bool AccountRequest::prepareCookieJar (cURLWrapper& wrapper)
+{
+    cookieFilePath = makeCookieFilePath();
+
+    if (cookieFilePath.isEmpty())
+    {
+        showWarning ("Error!", "Could not create a private temporary folder for the cookie file.");
+        return false;
+    }
+
+    // Private before libcurl first writes it.
+    if (! PrivateTempFolder::createPrivateFile (juce::File (cookieFilePath)))
+    {
+        showWarning ("Error!", "Could not create the cookie file " + cookieFilePath + ".");
+        return false;
+    }
+
+    return required (wrapper, wrapper.setOpt (CURLOPT_COOKIEJAR, cookieFilePath));
+}
+
+bool AccountRequest::useCookieFile (cURLWrapper& wrapper)
+{
+    cookieFilePath = makeCookieFilePath();
+
+    // Without a folder there are no cookies to send, and the request goes ahead to end the
+    // session as far as it can.
+    return cookieFilePath.isEmpty() || required (wrapper, wrapper.setOpt (CURLOPT_COOKIEFILE, cookieFilePath));
+}
+
 void AccountRequest::showWarning (const juce::String& title, const juce::String& message)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK", nullptr, nullptr);
+}
+
+bool AccountRequest::isAnyRunning() noexcept
+{
+    return runningRequests > 0;
+}
+
+void AccountRequest::callWhenNoneRuns (std::function<void()> call)
+{
+    callsWhenNoneRuns.push_back (std::move (call));
+
+    if (runningRequests == 0)
+        postCalls (std::exchange (callsWhenNoneRuns, {}));
+}
+
+bool AccountRequest::limitToHttps (cURLWrapper& wrapper)
+{
+    // Neither the password nor the session's cookies travel in the clear, not even after a redirect.
+    return wrapper.setOpt (CURLOPT_PROTOCOLS_STR, juce::String ("https"))
+           && wrapper.setOpt (CURLOPT_REDIR_PROTOCOLS_STR, juce::String ("https"));
+}
+
+bool AccountRequest::required (cURLWrapper& wrapper, bool accepted)
+{
+    if (! accepted)
+        showWarning ("Error!", wrapper.lastError);
+
+    return accepted;
 }
 
 std::unique_ptr<cURLWrapper> AccountRequest::createWrapper()
@@ -51,16 +121,16 @@ std::unique_ptr<cURLWrapper> AccountRequest::createWrapper()
         return nullptr;
     }
 
-    wrapper->addListener (this);
+    if (! required (*wrapper, limitToHttps (*wrapper)))
+        return nullptr;
 
-    // The password never travels in the clear, not even after a redirect.
-    wrapper->setOpt (CURLOPT_PROTOCOLS_STR, juce::String ("https"));
-    wrapper->setOpt (CURLOPT_REDIR_PROTOCOLS_STR, juce::String ("https"));
+    wrapper->addListener (this);
     return wrapper;
 }
 
 int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer)
 {
+    ++runningRequests;
     abortTransfer = false;
 
     progressWindow = std::make_unique<juce::AlertWindow> (alertTitle, "Waiting for remote server...", juce::MessageBoxIconType::NoIcon, nullptr);
@@ -95,6 +165,11 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
     shownProgress.stop();
     hideProgressBars (*progressWindow);
     wrapper.removeListener (this);
+
+    // Nothing from here to the caller's return runs the message loop, so the calls come after it.
+    if (--runningRequests == 0)
+        postCalls (std::exchange (callsWhenNoneRuns, {}));
+
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 
 // What the sign-in and sign-out panels share: the request state, the listener operations, and
 // running one transfer behind a modal progress alert with a "Cancel" button. Message thread,
@@ -30,6 +31,18 @@ public:
     juce::AlertWindow* getProgressWindow() const noexcept { return progressWindow.get(); }
     juce::String getCookieFilePath() const { return cookieFilePath; }
 
+    // Message thread: true while a request waits behind its progress alert, in a modal loop of
+    // its own; whatever deletes a panel must wait until it has returned.
+    static bool isAnyRunning() noexcept;
+
+    // Message thread: posts the call to the message thread as soon as no request runs; at once
+    // when none does.
+    static void callWhenNoneRuns (std::function<void()> call);
+
+    // Restricts the wrapper to https, also after a redirect; false (with the wrapper's lastError)
+    // when libcurl refuses.
+    static bool limitToHttps (cURLWrapper& wrapper);
+
 protected:
     AccountRequest();
     ~AccountRequest();
@@ -43,6 +56,10 @@ protected:
     // also for redirects. On failure: the "Error!" box with the wrapper's text, and nullptr.
     std::unique_ptr<cURLWrapper> createWrapper();
 
+    // For an option the request must not go without: false after showing "Error!" with the
+    // wrapper's text when libcurl refused it.
+    static bool required (cURLWrapper& wrapper, bool accepted);
+
     // Shows the alert, runs the transfer into answer and returns the modal result. On "Cancel"
     // (or escape) it waits for the transfer thread to end and shows "Canceled!" / "User abort.";
     // on a failure it shows "Error!" with libcurl's text. Removes this listener in every case.
@@ -52,8 +69,16 @@ protected:
 
     // The site root followed by "/wordpress/".
     static juce::String makeScriptsBaseUrl();
-    // The cookie file in this instance's private temporary folder; "" without such a folder.
+    // The cookie file in this instance's private temporary folder, which is made again when it
+    // was removed; "" when there is no such folder.
     static juce::String makeCookieFilePath();
+
+    // Takes the cookie file's path now, makes the file private, and has libcurl keep
+    // the session's cookies in it. False after showing "Error!" with the reason.
+    bool prepareCookieJar (cURLWrapper& wrapper);
+    // Takes the cookie file's path now and has libcurl send the cookies kept in it. False after
+    // showing "Error!" with the reason.
+    bool useCookieFile (cURLWrapper& wrapper);
 
     std::atomic<bool> abortTransfer { false };
     std::atomic<double> progress { 0.0 };

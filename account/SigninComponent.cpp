@@ -6,7 +6,6 @@
 #include "account/FormChecks.h"
 #include "app/AboutDialogWindow.h"
 #include "app/SettingsStore.h"
-#include "platform/PrivateTempFolder.h"
 
 namespace
 {
@@ -73,7 +72,6 @@ SigninComponent::SigninComponent (juce::ActionListener* owner)
     addAndMakeVisible (*passwordForgottenLink);
 
     scriptsBaseUrl = makeScriptsBaseUrl();
-    cookieFilePath = makeCookieFilePath();
 
     // The remembered texts: each one that is not empty sets off one run of the checks once
     // the message loop runs.
@@ -201,9 +199,9 @@ bool SigninComponent::signIn (juce::String email, juce::String password)
     wrapper->setOpt (CURLOPT_POSTFIELDS, static_cast<const void*> (body.c_str()));
     wrapper->setOpt (CURLOPT_COOKIESESSION, 1);
 
-    // The jar is made private before libcurl first writes it.
-    if (cookieFilePath.isNotEmpty() && PrivateTempFolder::createPrivateFile (juce::File (cookieFilePath)))
-        wrapper->setOpt (CURLOPT_COOKIEJAR, cookieFilePath);
+    // Without the jar the session could not be ended at quit: no request then.
+    if (! prepareCookieJar (*wrapper))
+        return false;
 
     wrapper->setOpt (CURLOPT_FOLLOWLOCATION, 1);
     wrapper->setOpt (CURLOPT_URL, AccountForm::scriptAddress (scriptsBaseUrl, "quorvel_login.php"));

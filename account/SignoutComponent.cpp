@@ -4,7 +4,8 @@
 #include "account/AccountPanelParts.h"
 #include "app/AboutDialogWindow.h"
 
-SignoutComponent::SignoutComponent (juce::ActionListener* owner)
+SignoutComponent::SignoutComponent (juce::ActionListener* owner, int timeLimit)
+    : timeLimitMs (timeLimit)
 {
     aboutButton = AccountPanelParts::makeAboutButton (*this);
     addAndMakeVisible (*aboutButton);
@@ -14,7 +15,6 @@ SignoutComponent::SignoutComponent (juce::ActionListener* owner)
     titleLabel->setBounds (24, 100, 448, 32);
 
     scriptsBaseUrl = makeScriptsBaseUrl();
-    cookieFilePath = makeCookieFilePath();
 
     signOut();
 
@@ -53,8 +53,11 @@ bool SignoutComponent::signOut()
     if (wrapper == nullptr)
         return false;
 
-    if (cookieFilePath.isNotEmpty())
-        wrapper->setOpt (CURLOPT_COOKIEFILE, cookieFilePath);
+    if (! useCookieFile (*wrapper))
+        return false;
+
+    if (timeLimitMs > 0 && ! required (*wrapper, wrapper->setOpt (CURLOPT_TIMEOUT_MS, timeLimitMs)))
+        return false;
 
     wrapper->setOpt (CURLOPT_URL, AccountForm::scriptAddress (scriptsBaseUrl, "quorvel_logout.php"));
     wrapper->setOpt (CURLOPT_HTTPGET, 1);

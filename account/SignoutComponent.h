@@ -12,7 +12,8 @@ class SignoutComponent : public juce::Component,
                          public juce::Button::Listener
 {
 public:
-    explicit SignoutComponent (juce::ActionListener* owner);
+    // With a time limit above 0 the sign-out gives up after that many milliseconds.
+    explicit SignoutComponent (juce::ActionListener* owner, int timeLimitMs = 0);
     ~SignoutComponent() override;
 
     void paint (juce::Graphics& g) override;
@@ -24,6 +25,7 @@ public:
     bool signOut();
 
 private:
+    int timeLimitMs = 0;
     std::unique_ptr<juce::TextButton> aboutButton;
     std::unique_ptr<juce::Label> titleLabel;
 

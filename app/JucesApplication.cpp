@@ -1,5 +1,6 @@
 #include "app/JucesApplication.h"
 
+#include "account/AccountRequest.h"
 #include "account/SignoutComponent.h"
 #include "app/ContentComp.h"
 #include "app/MainWindow.h"
@@ -38,7 +39,6 @@ void JucesApplication::initialise (const juce::String&)
 
 void JucesApplication::shutdown()
 {
-    sessionQuitRetry.stopTimer();
     mainWindow.reset();
     SettingsStore::deleteInstance();
 
@@ -55,9 +55,15 @@ void JucesApplication::systemRequestedQuit()
     if (quitting)
         return;
 
-    if (mainWindow != nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    if (mainWindow != nullptr
+        && (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0 || AccountRequest::isAnyRunning()))
         return;
 
+    beginQuit (0);
+}
+
+void JucesApplication::beginQuit (int signOutLimitMs)
+{
     quitting = true;
 
     // The sign-out runs to its end in the panel's constructor, while the sign-in panel is still
@@ -67,7 +73,7 @@ void JucesApplication::systemRequestedQuit()
     {
         if (auto* content = dynamic_cast<ContentComp*> (mainWindow->getContentComponent()))
         {
-            content->setPanel (new SignoutComponent (content));
+            content->setPanel (new SignoutComponent (content, signOutLimitMs));
             content->currentPanel = ContentComp::signoutPanelId;
         }
     }
@@ -89,14 +95,43 @@ bool JucesApplication::isQuitting() const
 
 void JucesApplication::terminationRequested()
 {
-    systemRequestedQuit();
-
-    if (! quitting)
-        sessionQuitRetry.startTimer (250);
+    // This also cancels a sign-out that runs now; its quit then goes on at once.
+    dismissModalComponents();
+    continueTermination();
 }
 
-void JucesApplication::SessionQuitRetry::timerCallback()
+void JucesApplication::continueTermination()
 {
-    stopTimer();
-    app.terminationRequested();
+    if (quitting)
+        return;
+
+    dismissModalComponents();
+
+    // A cancelled sign-in still unwinds its modal loop and may show "Canceled!": the quit
+    // follows once it has returned.
+    if (AccountRequest::isAnyRunning())
+    {
+        AccountRequest::callWhenNoneRuns ([]
+                                          {
+                                              if (auto* app = dynamic_cast<JucesApplication*> (juce::JUCEApplicationBase::getInstance()))
+                                                  app->continueTermination(); });
+        return;
+    }
+
+    beginQuit (signalSignOutLimitMs);
+}
+
+void JucesApplication::dismissModalComponents()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    juce::Array<juce::Component::SafePointer<juce::Component>> shown;
+
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        shown.add (modal.getModalComponent (i));
+
+    // Alerts, the About window and the update dialog take 0 as their dismissal; a request's
+    // progress alert takes it as "Cancel".
+    for (auto& component : shown)
+        if (component != nullptr)
+            component->exitModalState (0);
 }

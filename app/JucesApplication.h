@@ -22,9 +22,18 @@ public:
     void shutdown() override;
 
     // Signs out when the main window exists, then quits. Ignored while a quit is under way, and
-    // while a modal component is up (the window manager still delivers the close button then).
+    // while a modal component is up or an account request runs (the window manager still
+    // delivers the close button then).
     void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
+
+    // The session asks the program to end (SIGTERM, SIGHUP, SIGINT): whatever modal component
+    // is up is dismissed, which cancels a running request or download; once no request runs
+    // any more, the usual quit follows, with a sign-out that gives up after signalSignOutLimitMs.
+    // During a sign-out already under way, that sign-out is cancelled.
+    void terminationRequested();
+
+    static constexpr int signalSignOutLimitMs = 5000;
 
     // True once a quit has been asked for.
     bool isQuitting() const;
@@ -32,21 +41,14 @@ public:
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
-    // The session asked the program to end; while a modal component is up, asks again until
-    // the quit can go ahead.
-    void terminationRequested();
-
-    struct SessionQuitRetry : public juce::Timer
-    {
-        explicit SessionQuitRetry (JucesApplication& a) : app (a) {}
-        void timerCallback() override;
-        JucesApplication& app;
-    };
+    void continueTermination();
+    // Signs out (when the window exists), replaces the panel and posts the quit.
+    void beginQuit (int signOutLimitMs);
+    static void dismissModalComponents();
 
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TerminationSignals> terminationSignals;
     std::unique_ptr<MessageLoopWakeup> loopWakeup;
-    SessionQuitRetry sessionQuitRetry { *this };
     bool quitting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JucesApplication)

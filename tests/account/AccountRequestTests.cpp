@@ -286,16 +286,19 @@ TEST_F (AccountRequestTest, CancelWhileTheTransferThreadStillWaitsToStart)
     EXPECT_EQ (shownBox(), "Canceled!|User abort.");
 }
 
+namespace
+{
+struct Probe : public AccountRequest
+{
+    using AccountRequest::abortTransfer;
+    using AccountRequest::alertIsModal;
+    using AccountRequest::cancel;
+    using AccountRequest::setAlertIsModal;
+};
+} // namespace
+
 TEST_F (AccountRequestTest, CancelWakesTheWaitingTransferThreadAtOnce)
 {
-    struct Probe : public AccountRequest
-    {
-        using AccountRequest::abortTransfer;
-        using AccountRequest::alertIsModal;
-        using AccountRequest::cancel;
-        using AccountRequest::setAlertIsModal;
-    };
-
     struct Case
     {
         const char* what;
@@ -327,6 +330,145 @@ TEST_F (AccountRequestTest, CancelWakesTheWaitingTransferThreadAtOnce)
         transferThread.join();
         EXPECT_TRUE (returned.load());
     }
+}
+
+TEST_F (AccountRequestTest, TransferStartsAsSoonAsTheAlertIsModal)
+{
+    // The alert becomes modal 30 ms into the waiting thread's 100 ms between checks, so a thread
+    // that only woke for its next check would start 30 ms or more later. The best of several
+    // runs counts, so a busy machine does not make the test fail.
+    constexpr double modalAfterMs = 30.0, latestValidMs = 70.0;
+    double best = 1.0e9;
+    int valid = 0;
+
+    for (int attempt = 0; attempt < 20 && valid < 5; ++attempt)
+    {
+        Probe probe;
+        std::atomic<double> waitingFrom { 0.0 }, startedAt { 0.0 };
+        std::thread transferThread ([&]
+                                    {
+                                        waitingFrom = juce::Time::getMillisecondCounterHiRes();
+                                        probe.transferStarting();
+                                        startedAt = juce::Time::getMillisecondCounterHiRes(); });
+
+        while (waitingFrom.load() == 0.0)
+            std::this_thread::yield();
+
+        juce::Thread::sleep (static_cast<int> (modalAfterMs));
+        const auto modalAt = juce::Time::getMillisecondCounterHiRes();
+        probe.setAlertIsModal();
+        transferThread.join();
+
+        if (modalAt - waitingFrom.load() < latestValidMs)
+        {
+            ++valid;
+            best = std::min (best, startedAt.load() - modalAt);
+        }
+    }
+
+    ASSERT_GT (valid, 0) << "the machine was too busy to time the start";
+    EXPECT_LT (best, 10.0);
+}
+
+TEST_F (AccountRequestTest, CallsWaitUntilNoRequestRuns)
+{
+    TestSite::Answer slow { "Login_ok" };
+    slow.delaySeconds = 1;
+    site.setLoginAnswer (slow);
+
+    juce::StringArray events;
+    ts::WhenModal whenModal ("Signing in", [&] (juce::AlertWindow&)
+                             {
+                                 events.add (AccountRequest::isAnyRunning() ? "running" : "idle");
+                                 AccountRequest::callWhenNoneRuns ([&]
+                                                                   { events.add ("call"); }); });
+
+    EXPECT_FALSE (AccountRequest::isAnyRunning());
+    EXPECT_TRUE (signIn());
+    events.add ("returned");
+    EXPECT_TRUE (ts::waitUntil ([&]
+                                { return events.contains ("call"); }));
+    EXPECT_EQ (events.joinIntoString (","), "running,returned,call");
+
+    // With no request running the call is posted at once.
+    AccountRequest::callWhenNoneRuns ([&]
+                                      { events.add ("at once"); });
+    EXPECT_TRUE (ts::drainMessages());
+    EXPECT_EQ (events[events.size() - 1], "at once");
+}
+
+TEST_F (AccountRequestTest, WithoutAPrivateCookieFileNothingIsSent)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        juce::String box;
+    };
+
+    const auto outside = ts::useScratchHome().getChildFile ("outside");
+    const auto path = cookieFile().getFullPathName();
+
+    const Case cases[] = {
+        { "a link in its place", [&]
+          { ASSERT_TRUE (outside.createSymbolicLink (cookieFile(), true)); },
+          "Error!|Could not create the cookie file " + path + "." },
+        { "a folder in its place", []
+          { ASSERT_TRUE (cookieFile().createDirectory()); },
+          "Error!|Could not create the cookie file " + path + "." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        site.clearRequests();
+        c.prepare();
+
+        EXPECT_FALSE (signIn());
+        EXPECT_EQ (shownBox(), c.box);
+        EXPECT_TRUE (site.getRequests().isEmpty());
+        EXPECT_FALSE (outside.exists());
+        cookieFile().deleteRecursively (false);
+    }
+
+    // A removed folder is made again at the next request.
+    const auto removed = PrivateTempFolder::getInstanceFolder();
+    ASSERT_TRUE (removed.deleteRecursively());
+    EXPECT_TRUE (signIn());
+    EXPECT_EQ (shownBox(), "");
+    EXPECT_TRUE (cookieFile().loadFileAsString().contains ("wordpress_logged_in_ferrowin"));
+    EXPECT_EQ (modeOf (cookieFile()), 0600);
+}
+
+TEST_F (AccountRequestTest, HttpsOnlyIsRequired)
+{
+    cURLWrapper ready;
+    ASSERT_TRUE (ready.init());
+    EXPECT_TRUE (AccountRequest::limitToHttps (ready));
+
+    // A refusal is reported, with libcurl's reason.
+    cURLWrapper unready;
+    EXPECT_FALSE (AccountRequest::limitToHttps (unready));
+    EXPECT_EQ (unready.lastError, "CURL not initialized");
+}
+
+TEST_F (AccountRequestTest, SignOutWithATimeLimitGivesUp)
+{
+    TestSite::Answer stalled { "You have been logged off your account." };
+    stalled.delaySeconds = 60;
+    site.setLogoutAnswer (stalled);
+    ASSERT_TRUE (cookieFile().replaceWithText ("# Netscape HTTP Cookie File\n"));
+
+    // On a slow machine the limit may already end the TLS handshake: the request need not arrive.
+    const auto started = juce::Time::getMillisecondCounter();
+    SignoutComponent panel (nullptr, 2000);
+    const auto took = juce::Time::getMillisecondCounter() - started;
+
+    EXPECT_GE (took, 2000u);
+    EXPECT_LT (took, 15000u);
+    EXPECT_LE (site.getRequests (logoutPath).size(), 1);
+    EXPECT_FALSE (cookieFile().exists());
+    EXPECT_EQ (shownBox(), "Error!|" + curlText (CURLE_OPERATION_TIMEDOUT));
 }
 
 TEST_F (AccountRequestTest, SignOutSendsTheSessionCookiesAndDeletesTheFile)

@@ -16,6 +16,8 @@ DEFAULT_KEYS = {"lastMainWindowPos", "username", "password", "checkupdates"}
 
 
 LOGOUT = "/wordpress/quorvel_logout.php"
+ABOUT_TITLE = "Ferrowin Version 2.2.2.2 Intel 64bit"
+EMAIL = "ann@example.com"
 
 
 class MainWindow(unittest.TestCase):
@@ -112,6 +114,49 @@ class MainWindow(unittest.TestCase):
                 saved = program.read_settings()
                 self.assertNotEqual(saved["lastMainWindowPos"], "")
                 self.assertEqual(saved["lastchecked"], settings["lastchecked"])
+
+    def test_session_end_dismisses_the_about_window(self):
+        with e2e.Program() as program:
+            program.write_settings(self.recent_check())
+            program.start()
+            window = program.wait_for_ready_window()
+            program.click(window, 130, 140)  # the e-mail field
+            program.type_text(window, EMAIL)
+            program.click(window, 432, 20)  # the panel's "About" button
+            program.wait_for_window(ABOUT_TITLE, timeout=10)
+
+            logouts = self.logouts()
+            started = time.monotonic()
+            self.assertEqual(program.end_by_signal(), 0, program.program_output())
+            self.assertLess(time.monotonic() - started, 10)
+            self.assertEqual(self.logouts(), logouts + 1)
+
+            saved = program.read_settings()
+            self.assertEqual(saved["username"], EMAIL)
+            self.assertNotEqual(saved["lastMainWindowPos"], "")
+
+    def test_session_end_during_a_stalled_sign_out(self):
+        # The logout script does not answer for a minute.
+        self.site.configure({"logout": {"delay": 60}})
+        self.addCleanup(self.site.configure, {})
+
+        for closed_first in (False, True):
+            with self.subTest(closed_first=closed_first), e2e.Program() as program:
+                program.write_settings(self.recent_check())
+                program.start()
+                window = program.wait_for_window()
+                logouts = self.logouts()
+                if closed_first:
+                    # The sign-out of the close button waits without a limit; the signal ends it.
+                    program.close_window(window)
+                    program.wait_for_window("Signing out", timeout=10)
+                    e2e.wait_until(lambda: self.logouts() == logouts + 1, 10, what="the sign-out at the site")
+
+                started = time.monotonic()
+                self.assertEqual(program.end_by_signal(), 0, program.program_output())
+                self.assertLess(time.monotonic() - started, 10)
+                self.assertEqual(self.logouts(), logouts + 1)
+                self.assertNotEqual(program.read_settings()["lastMainWindowPos"], "")
 
     def test_older_release_settings_are_taken_over(self):
         with e2e.Program() as program:

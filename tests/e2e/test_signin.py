@@ -3,7 +3,7 @@
 address and the password, press "Start", and the site receives the sign-in; close the window,
 and the program signs out with the session's cookies, removes the cookie file and ends, with
 the e-mail and only the protected password remembered. Closing the window while the sign-in
-alert is up does nothing."""
+alert is up does nothing; the session's request to end is obeyed whatever is on screen."""
 
 import glob
 import os
@@ -45,21 +45,7 @@ class SignIn(unittest.TestCase):
         return glob.glob(os.path.join(self.program.tmp, "**", "quorvelsoft_com"), recursive=True)
 
     def ready_window(self):
-        """The main window once it is placed for good and active, so clicks land where meant."""
-        window = self.program.wait_for_window()
-        last = [None]
-
-        def settled():
-            now = self.program.geometry(window)
-            stable, last[0] = now == last[0], now
-            if stable:
-                self.program.activate(window)
-                active = e2e.run("xdotool", "getactivewindow", check=False).strip()
-                return active == str(window)
-            return False
-
-        e2e.wait_until(settled, 20, interval=0.2, what="the main window in place and active")
-        return window
+        return self.program.wait_for_ready_window()
 
     def start_and_fill_in(self):
         self.program.start()
@@ -143,7 +129,7 @@ class SignIn(unittest.TestCase):
         self.assertEqual(self.program.wait_for_exit(), 0, self.program.program_output())
         self.assertEqual(len(self.requests(LOGOUT)), 1)
 
-    def test_wrong_password_shows_the_answer(self):
+    def sign_in_with_a_wrong_password(self):
         self.configure()
         self.program.start()
         window = self.ready_window()
@@ -153,17 +139,52 @@ class SignIn(unittest.TestCase):
         self.program.type_text(window, "wrong password")
         self.program.click(window, *START_BUTTON)
         self.program.wait_for_window("Error!", timeout=20)
-        for path in self.cookie_files():
-            with open(path) as f:
-                self.assertNotIn("wordpress_", f.read())
+        return window
 
-        # OK closes the box; then the window closes as usual.
+    def test_wrong_password_shows_the_answer(self):
+        window = self.sign_in_with_a_wrong_password()
+        logins = self.requests(LOGIN)
+        self.assertEqual(len(logins), 1)
+        self.assertEqual(logins[0]["form"]["password"], "wrong password")
+
+        # The jar was made before the request; the site set no session cookie, so none is kept.
+        files = self.cookie_files()
+        self.assertEqual(len(files), 1)
+        with open(files[0]) as f:
+            self.assertNotIn("wordpress_", f.read())
+
+        # OK closes the box; then the window closes as usual, and the cookie file goes.
         time.sleep(0.3)
         self.program.activate(self.program.wait_for_window("Error!"))
         e2e.run("xdotool", "key", "Return")
         self.program.wait_for_no_window("Error!", timeout=10)
         self.program.close_window(window)
         self.assertEqual(self.program.wait_for_exit(), 0, self.program.program_output())
+        self.assertEqual(self.cookie_files(), [])
+        self.assertEqual(self.requests(LOGOUT)[0]["cookies"], {})
+
+    def test_session_end_while_an_error_is_up(self):
+        self.sign_in_with_a_wrong_password()
+        started = time.monotonic()
+        self.assertEqual(self.program.end_by_signal(), 0, self.program.program_output())
+        self.assertLess(time.monotonic() - started, 10)
+
+        self.assertEqual(len(self.requests(LOGOUT)), 1)
+        self.assertEqual(self.program.read_settings()["username"], EMAIL)
+        self.assertEqual(self.cookie_files(), [])
+
+    def test_session_end_while_signing_in(self):
+        self.configure(login={"delay": 60})
+        window = self.start_and_fill_in()
+        self.program.click(window, *START_BUTTON)
+        self.program.wait_for_window("Signing in", timeout=10)
+        e2e.wait_until(lambda: self.requests(LOGIN), 20, what="the sign-in at the site")
+
+        started = time.monotonic()
+        self.assertEqual(self.program.end_by_signal(), 0, self.program.program_output())
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertEqual(len(self.requests(LOGOUT)), 1)
+        self.assertEqual(self.program.read_settings()["username"], EMAIL)
 
 
 if __name__ == "__main__":

@@ -212,6 +212,29 @@ class Program:
             return windows[0] if windows else None
         return wait_until(found, timeout, what="a window titled %r" % title)
 
+    def wait_for_ready_window(self, title=MAIN_TITLE, timeout=20):
+        """Waits until the window is mapped, placed for good and active, so that clicks and typing
+        land where meant; returns its id."""
+        window = self.wait_for_window(title, timeout)
+        last = [None]
+
+        def settled():
+            now = self.geometry(window)
+            stable, last[0] = now == last[0], now
+            if stable:
+                self.activate(window)
+                return run("xdotool", "getactivewindow", check=False).strip() == str(window)
+            return False
+
+        wait_until(settled, timeout, interval=0.2, what="the window %r in place and active" % title)
+        return window
+
+    def end_by_signal(self, number=signal.SIGTERM, within=10):
+        """Sends the signal and returns the exit code; raises TimeoutError when the program is
+        still running after `within` seconds."""
+        self.send_signal(number)
+        return self.wait_for_exit(timeout=within)
+
     def wait_for_no_window(self, title, timeout=20):
         wait_until(lambda: not self.find_windows(title), timeout, what="no window titled %r" % title)
 
