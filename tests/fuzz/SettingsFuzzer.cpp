@@ -1,21 +1,26 @@
-// The settings file: the check made before the framework's properties file may read it, then,
-// for a file that passes, the reading the properties file does (its root tag looked at first,
-// then every value, those held as elements written out again). A file that passes must not
-// hang, crash or overrun that reading.
+// A settings file as the settings store opens it: the check first, and only a file that passes it
+// read by the framework's XML reader as juce::PropertiesFile reads it (its root tag looked at
+// first, then every value, those held as elements written out again). A file that passes must
+// not hang, crash or overrun that reading.
 #include "app/StrictXml.h"
 
 #include "ScratchFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    if (! StrictXml::isAcceptableFileData (data, size))
-        return 0;
-
     static const ScratchFolder scratch ("ferrowin-fuzz-settings");
-    const auto file = scratch.get().getChildFile ("Ferrowin.settings");
+    static const auto file = scratch.get().getChildFile ("Ferrowin.settings");
 
     if (! file.replaceWithData (data, size))
         ScratchFolder::fail ("cannot write the settings file");
+
+    const auto acceptable = StrictXml::isAcceptableFileData (data, size);
+
+    if (acceptable != StrictXml::isAcceptableFile (file))
+        ScratchFolder::fail ("the file and its bytes are judged apart");
+
+    if (! acceptable)
+        return 0;
 
     if (auto document = juce::parseXMLIfTagMatches (file, "PROPERTIES"))
     {
