@@ -1,11 +1,17 @@
 // A downloaded release archive, unpacked as the installer does it. The archive lies beside a
 // "jail" folder that holds the folder it is unpacked into, so that an entry that escapes by one
 // or two levels is seen. Whatever the outcome: nothing is made outside the target folder, no link
-// is made, no more bytes are written than the entries declare, and the list of what was made
-// names only things inside the target folder.
+// is made, every name made is UTF-8, no more bytes are written than the entries declare, and the
+// list of what was made names only things inside the target folder. What was made is looked at
+// with std::filesystem, as raw bytes: a juce::String made from a name that is not UTF-8 reads
+// past its end.
 #include "update/UpdateArchive.h"
 
 #include "ScratchFolder.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -20,24 +26,40 @@ juce::int64 declaredSize (const juce::File& archive)
     return total;
 }
 
-void checkOnly (const juce::File& folder, const juce::StringArray& expected)
+fs::path pathOf (const juce::File& f)
 {
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-        if (! expected.contains (f.getFileName()))
-            ScratchFolder::fail ("made outside the target folder: " + f.getFullPathName());
+    return fs::path (f.getFullPathName().toRawUTF8()).lexically_normal();
 }
 
-juce::int64 checkTree (const juce::File& folder)
+bool isInside (const fs::path& p, const fs::path& folder)
+{
+    const auto relative = p.lexically_relative (folder);
+    return ! relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+void checkOnly (const fs::path& folder, std::initializer_list<fs::path> expected)
+{
+    for (const auto& entry : fs::directory_iterator (folder))
+        if (std::find (expected.begin(), expected.end(), entry.path().filename()) == expected.end())
+            ScratchFolder::fail ("made outside the target folder: " + juce::String (entry.path().filename().c_str()));
+}
+
+juce::int64 checkTree (const fs::path& folder)
 {
     juce::int64 written = 0;
 
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+    for (const auto& entry : fs::recursive_directory_iterator (folder))
     {
-        if (f.isSymbolicLink())
-            ScratchFolder::fail ("made a link: " + f.getFullPathName());
+        const auto name = entry.path().filename().string();
 
-        if (f.existsAsFile())
-            written += f.getSize();
+        if (! juce::CharPointer_UTF8::isValidString (name.c_str(), (int) name.size()))
+            ScratchFolder::fail ("made a name that is not UTF-8");
+
+        if (entry.is_symlink())
+            ScratchFolder::fail ("made a link: " + juce::String::fromUTF8 (name.c_str()));
+
+        if (entry.is_regular_file())
+            written += (juce::int64) entry.file_size();
     }
 
     return written;
@@ -58,17 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     UpdateArchive::extract (archive, target, made);
 
     for (const auto& f : made)
-        if (! f.isAChildOf (target))
-            ScratchFolder::fail ("listed as made outside the target folder: " + f.getFullPathName());
+        if (! isInside (pathOf (f), pathOf (target)))
+            ScratchFolder::fail ("listed as made outside the target folder");
 
-    checkOnly (scratch.get(), { archive.getFileName(), jail.getFileName() });
-    checkOnly (jail, { target.getFileName() });
+    checkOnly (pathOf (scratch.get()), { pathOf (archive).filename(), pathOf (jail).filename() });
+    checkOnly (pathOf (jail), { pathOf (target).filename() });
 
-    if (checkTree (target) > declaredSize (archive))
+    if (checkTree (pathOf (target)) > declaredSize (archive))
         ScratchFolder::fail ("wrote more than the entries declare");
 
     UpdateArchive::remove (made);
-    jail.deleteRecursively();
-    archive.deleteFile();
+    std::error_code ignored;
+    fs::remove_all (pathOf (jail), ignored);
+    fs::remove (pathOf (archive), ignored);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
+
 // A fresh folder in the temporary folder for one fuzzer process, removed with everything in it
 // when the process ends normally.
 class ScratchFolder
@@ -14,7 +16,12 @@ public:
             fail ("cannot make the scratch folder " + folder.getFullPathName());
     }
 
-    ~ScratchFolder() { folder.deleteRecursively(); }
+    // Not deleteRecursively: names that are not UTF-8 must go too.
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (folder.getFullPathName().toRawUTF8(), ignored);
+    }
 
     const juce::File& get() const noexcept { return folder; }
 

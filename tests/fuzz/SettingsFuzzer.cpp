@@ -1,5 +1,7 @@
-// A settings file as the settings store opens it: the gate first, and only a file that passes it
-// read by the framework's XML reader, as juce::PropertiesFile reads it.
+// A settings file as the settings store opens it: the check first, and only a file that passes it
+// read by the framework's XML reader as juce::PropertiesFile reads it (its root tag looked at
+// first, then every value, those held as elements written out again). A file that passes must
+// not hang, crash or overrun that reading.
 #include "app/StrictXml.h"
 
 #include "ScratchFolder.h"
@@ -12,11 +14,26 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     if (! file.replaceWithData (data, size))
         ScratchFolder::fail ("cannot write the settings file");
 
-    if (StrictXml::isAcceptableFileData (data, size) != StrictXml::isAcceptableFile (file))
+    const auto acceptable = StrictXml::isAcceptableFileData (data, size);
+
+    if (acceptable != StrictXml::isAcceptableFile (file))
         ScratchFolder::fail ("the file and its bytes are judged apart");
 
-    if (StrictXml::isAcceptableFile (file))
-        juce::XmlDocument::parse (file);
+    if (! acceptable)
+        return 0;
+
+    if (auto document = juce::parseXMLIfTagMatches (file, "PROPERTIES"))
+    {
+        for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
+        {
+            value->getStringAttribute ("name");
+
+            if (auto* first = value->getFirstChildElement())
+                first->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            else
+                value->getStringAttribute ("val");
+        }
+    }
 
     return 0;
 }
