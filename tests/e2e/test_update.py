@@ -191,6 +191,7 @@ class Update(unittest.TestCase):
                 program.start()
 
                 dialog = program.wait_for_window("Check Update")
+                program.settled_geometry(dialog)  # placed for good, so the click lands on the button
                 program.activate(dialog)
                 program.click(dialog, *DOWNLOAD_BUTTON)
 
