@@ -73,7 +73,8 @@ bool ZipEntryName::parse (const char* name, size_t numBytes)
     parts.clear();
     isFolder = false;
 
-    if (numBytes == 0 || numBytes > maxBytes || isSeparator (name[0]))
+    // juce::File takes a path that starts with "~" for one in a home folder.
+    if (numBytes == 0 || numBytes > maxBytes || isSeparator (name[0]) || name[0] == '~')
         return false;
 
     const auto* bytes = reinterpret_cast<const unsigned char*> (name);

@@ -12,7 +12,7 @@ public:
     static constexpr size_t maxParts = 32;
 
     // False when the name is empty, longer than maxBytes, not valid UTF-8, holds a control
-    // character, is absolute, has more than maxParts parts, or has an empty, "." or ".." part.
+    // character, is absolute (also when it starts with "~"), has more than maxParts parts, or has an empty, "." or ".." part.
     // Takes time in proportion to the name's length.
     bool parse (const char* bytes, size_t numBytes);
 

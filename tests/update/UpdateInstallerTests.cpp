@@ -315,6 +315,7 @@ TEST_F (UpdateInstall, HostileArchivesInstallNothingAndLeaveNothing)
         { "traversal", withData (r, { { "../" + outside.getFileName().toStdString() + "/escaped", "x" } }), O::extractionFailed },
         { "traversal inside a path", withData (r, { { "data/../../escaped", "x" } }), O::extractionFailed },
         { "backslash traversal", withData (r, { { "..\\escaped", "x" } }), O::extractionFailed },
+        { "home folder", withData (r, { { "~/escaped", "x" } }), O::extractionFailed },
         { "absolute name", withData (r, { { outside.getChildFile ("escaped").getFullPathName().toStdString(), "x" } }), O::extractionFailed },
         { "empty part", withData (r, { { "data//a.txt", "x" } }), O::extractionFailed },
         { "cookie plant, then traversal", withData (r, { { cookieName, "planted" }, { std::string ("../") + cookieName, "planted" } }), O::extractionFailed },
@@ -339,6 +340,10 @@ TEST_F (UpdateInstall, HostileArchivesInstallNothingAndLeaveNothing)
         { "over 4 GiB declared", withData (r, { { "a", "a", false, 0xfffffff0u }, { "b", "b", false, 0xfffffff0u } }), O::extractionFailed },
     };
 
+    // A name that reached the home folder would land where the checks below look.
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", outside.getFullPathName().toRawUTF8(), 1);
+
     for (const auto& c : cases)
     {
         resetFolder();
@@ -357,6 +362,8 @@ TEST_F (UpdateInstall, HostileArchivesInstallNothingAndLeaveNothing)
         EXPECT_EQ (cookie.loadFileAsString(), juce::String (cookieText)) << c.name;
         EXPECT_EQ (listTree (outside), juce::StringArray()) << c.name;
     }
+
+    ::setenv ("HOME", home.toRawUTF8(), 1);
 
     // Nothing ran, not even late.
     juce::Thread::sleep (500);
@@ -465,6 +472,9 @@ TEST (ZipEntryName, OnlySafeRelativePathsPass)
         { "/", false, {} },
         { "/etc/passwd", false, {} },
         { "\\share", false, {} },
+        { "~/.profile", false, {} },
+        { "~root/x", false, {} },
+        { "a/~b", true, { "a", "~b" } },
         { "a//b", false, {} },
         { ".", false, {} },
         { "./a", false, {} },
