@@ -27,6 +27,7 @@ if [ "$mode" = test ]; then
         libgtest-dev
         xvfb openbox xdotool wmctrl x11-utils
         python3 openssl curl unzip zip util-linux procps
+        clang libclang-rt-14-dev llvm-14
     )
 fi
 
