@@ -122,6 +122,7 @@ void UpdateDialog::buttonClicked (juce::Button* button)
             return;
 
         idle = false;
+        shownProgress.start();
         startThread();
     }
 }
@@ -162,14 +163,17 @@ void UpdateDialog::run()
     downloaded = false;
     progress = 0.0;
     const auto ok = downloadUpdate();
+    progress = 1.0;
 
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
                                      {
-                                         if (safe != nullptr)
-                                             safe->cancelButton->setEnabled (true); });
+                                         if (safe == nullptr)
+                                             return;
+
+                                         safe->shownProgress.stop();
+                                         safe->cancelButton->setEnabled (true); });
 
     idle = true;
-    progress = 1.0;
 
     if (ok)
     {
