@@ -31,16 +31,6 @@ bool isOwnPrivateFolder (const juce::File& folder)
     return ok;
 }
 
-juce::File makeFreshFolder (const juce::File& parent, const juce::String& prefix)
-{
-    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
-
-    if (::mkdtemp (pattern.data()) == nullptr)
-        return {};
-
-    return juce::File (juce::String (pattern));
-}
-
 juce::File getUserFolder()
 {
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
@@ -52,7 +42,7 @@ juce::File getUserFolder()
             return folder;
 
     // The usual name is taken by a link, a file or someone else's folder: use a fresh one.
-    return makeFreshFolder (temp, prefix + "-");
+    return PrivateTempFolder::createFreshFolder (temp, prefix + "-");
 }
 } // namespace
 
@@ -64,7 +54,7 @@ juce::File PrivateTempFolder::getInstanceFolder()
     {
         const auto userFolder = getUserFolder();
         instanceFolder = userFolder == juce::File() ? juce::File()
-                                                    : makeFreshFolder (userFolder, "instance-" + juce::String (::getpid()) + "-");
+                                                    : createFreshFolder (userFolder, "instance-" + juce::String (::getpid()) + "-");
     }
 
     return instanceFolder;
@@ -100,4 +90,19 @@ bool PrivateTempFolder::createPrivateFile (const juce::File& file)
 
     ::close (fd);
     return ok;
+}
+
+juce::File PrivateTempFolder::createFreshFolder (const juce::File& parent, const juce::String& prefix)
+{
+    auto pattern = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+
+    return juce::File (juce::String::fromUTF8 (pattern.c_str()));
+}
+
+bool PrivateTempFolder::createPrivateFolder (const juce::File& folder)
+{
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0;
 }

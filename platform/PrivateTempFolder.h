@@ -21,6 +21,13 @@ public:
     // so that a program writing it later keeps it private. Refuses links and foreign files.
     static bool createPrivateFile (const juce::File& file);
 
+    // Makes a new folder (0700) with a unique name that starts with the prefix inside the parent;
+    // a nonexistent File on failure.
+    static juce::File createFreshFolder (const juce::File& parent, const juce::String& prefix);
+
+    // Makes the folder (0700); false when anything already has its name or its parent is missing.
+    static bool createPrivateFolder (const juce::File& folder);
+
 private:
     PrivateTempFolder() = delete;
 };

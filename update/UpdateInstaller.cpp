@@ -3,28 +3,48 @@
 #include "platform/CodeSignature.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessLauncher.h"
-#include "update/UpdateArchive.h"
+#include "update/ZipEntryName.h"
 
-UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive, const juce::String& fileName)
+namespace
 {
-    const auto folder = archive.getParentDirectory();
+// The installer's name comes from the feed: one plain part, nothing that could lead elsewhere.
+bool isPlainFileName (const juce::String& name)
+{
+    ZipEntryName checked;
+    return checked.parse (name.toRawUTF8(), name.getNumBytesAsUTF8()) && checked.parts.size() == 1 && ! checked.isFolder;
+}
+} // namespace
+
+UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive, const juce::String& fileName, juce::int64 maxUnpackedBytes)
+{
+    const auto folder = PrivateTempFolder::createFreshFolder (archive.getParentDirectory(), "unpacked-");
+
+    if (! folder.isDirectory())
+        return Outcome::extractionFailed;
+
     juce::Array<juce::File> made;
 
-    if (! UpdateArchive::extract (archive, folder, made))
+    if (! UpdateArchive::extract (archive, folder, made, maxUnpackedBytes))
+    {
+        folder.deleteRecursively();
         return Outcome::extractionFailed;
+    }
 
     archive.deleteFile();
 
     const auto installer = folder.getChildFile (fileName);
 
-    if (! CodeSignature::isValidlySigned (installer))
+    if (! isPlainFileName (fileName) || ! CodeSignature::isValidlySigned (installer))
     {
-        UpdateArchive::remove (made);
+        folder.deleteRecursively();
         return Outcome::notValidlySigned;
     }
 
     if (! installer.setExecutePermission (true) || ! ProcessLauncher::startDetached (installer.getFullPathName(), {}))
+    {
+        folder.deleteRecursively();
         return Outcome::startFailed;
+    }
 
     PrivateTempFolder::keepInstanceFolder();
     return Outcome::started;

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "update/UpdateArchive.h"
+
 #include <juce_core/juce_core.h>
 
-// Unpacks a downloaded release archive beside itself and starts the installer it holds when the
-// installer carries a valid signature.
+// Unpacks a downloaded release archive into a fresh folder of its own and starts the installer
+// it holds when the installer carries a valid signature.
 class UpdateInstaller
 {
 public:
     enum class Outcome
     {
         started,
-        extractionFailed, // the archive and what was extracted before the failure stay
-        notValidlySigned, // the unpacked files are removed
+        extractionFailed, // nothing unpacked is left; the archive stays
+        notValidlySigned, // nothing unpacked is left
         startFailed
     };
 
-    // The installer is the file named `fileName` in the archive's folder. After a good
-    // signature it is made executable and started with no arguments; its folder is then kept at
-    // shut-down.
-    static Outcome install (const juce::File& archive, const juce::String& fileName);
+    // Unpacks into a new private folder made beside the archive, never into the archive's own
+    // folder. The installer is the file named `fileName` at the top of what was unpacked. After a
+    // good signature it is made executable and started with no arguments; its folder is then
+    // kept at shut-down. On every other outcome the unpacked folder is removed.
+    static Outcome install (const juce::File& archive, const juce::String& fileName, juce::int64 maxUnpackedBytes = UpdateArchive::maxUnpackedBytes);
 
 private:
     UpdateInstaller() = delete;

@@ -8,6 +8,7 @@ tests/update/test-signing-key.pem, which signs the installer here."""
 
 import base64
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,6 +26,7 @@ FEED = "/files_demos/updates_fwin.xml"
 DOWNLOAD = "/get_update.php"
 LOGOUT = "/wordpress/quorvel_logout.php"
 INSTALLER = "Ferrowin_setup"
+COOKIE = "quorvelsoft_com"
 
 # Where the dialog's buttons are, inside its window (430 x 440).
 DOWNLOAD_BUTTON = (24 + 75, 392 + 12)
@@ -49,6 +51,28 @@ def make_release(folder, record):
         z.writestr(INSTALLER + ".sig", base64.b64encode(signature).decode() + "\n")
         z.writestr("docs/readme.txt", "Thank you for updating.\n")
     return archive
+
+
+def make_hostile_release(folder, record, kind):
+    """The signed release with a hostile entry after it: the installer and its signature are
+    sound, so only the unpacking can stop it."""
+    archive = make_release(folder, record)
+    hostile = os.path.join(folder, "hostile-%s.zip" % kind)
+    shutil.copyfile(archive, hostile)
+    with zipfile.ZipFile(hostile, "a", zipfile.ZIP_DEFLATED) as z:
+        if kind == "traversal":
+            # A file named like the session's cookie file, then one beside the real one.
+            z.writestr(COOKIE, "planted\n")
+            z.writestr("../" + COOKIE, "planted\n")
+        else:
+            z.writestr("#/planted", "planted\n")
+    if kind == "invalid name":
+        # A lone UTF-8 lead byte before the "/", in the local and the central header.
+        with open(hostile, "rb") as f:
+            data = f.read()
+        with open(hostile, "wb") as f:
+            f.write(data.replace(b"#/planted", b"\xe2/planted"))
+    return hostile
 
 
 class Update(unittest.TestCase):
@@ -149,6 +173,39 @@ class Update(unittest.TestCase):
             program.close_window(main)
             self.assertEqual(program.wait_for_exit(), 0)
             self.assertNotEqual(program.read_settings().get("lastchecked", "0"), "0")
+
+    def unpacked_files(self, program):
+        """Everything in the program's temporary folder but its private folders."""
+        found = []
+        for parent, folders, files in os.walk(program.tmp):
+            found += [os.path.relpath(os.path.join(parent, name), program.tmp) for name in folders + files]
+        return sorted(f for f in found if not re.fullmatch(r"ferrowin-[^/]+(/instance-[^/]+)?", f))
+
+    def test_hostile_archive_installs_nothing_and_leaves_nothing(self):
+        for kind in ("traversal", "invalid name"):
+            with self.subTest(kind), e2e.Program() as program:
+                hostile = make_hostile_release(self.work, self.record, kind)
+                self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": hostile}}})
+                downloads = len(self.requests(DOWNLOAD))
+                program.write_settings(self.due_settings())
+                program.start()
+
+                dialog = program.wait_for_window("Check Update")
+                program.settled_geometry(dialog)  # placed for good, so the click lands on the button
+                program.activate(dialog)
+                program.click(dialog, *DOWNLOAD_BUTTON)
+
+                # The refused release leaves the user in the program, with only the archive kept.
+                main = program.wait_for_window(timeout=60)
+                self.assertEqual(len(self.requests(DOWNLOAD)), downloads + 1)
+                left = self.unpacked_files(program)
+                self.assertEqual([os.path.basename(f) for f in left], [INSTALLER + ".zip"], left)
+                self.assertFalse(os.path.exists(self.record))
+
+                program.close_window(main)
+                self.assertEqual(program.wait_for_exit(), 0)
+                self.assertEqual(self.unpacked_files(program), [])
+                self.assertFalse(os.path.exists(self.record))
 
     def test_hostile_feed_is_a_failed_check(self):
         hostile = {

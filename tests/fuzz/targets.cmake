@@ -6,7 +6,8 @@ set (ferrowinFuzzTargets feed archive answer form signature settings)
 
 set (ferrowinFuzz_feed FeedFuzzer.cpp update/UpdateFeed.cpp update/UpdateOffer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_feed_libs PkgConfig::EXPAT)
-set (ferrowinFuzz_archive ArchiveFuzzer.cpp update/UpdateArchive.cpp)
+set (ferrowinFuzz_archive ArchiveFuzzer.cpp update/UpdateArchive.cpp update/ZipDirectory.cpp update/ZipEntryName.cpp
+    platform/DiskSpace.cpp platform/NewPrivateFile.cpp platform/PrivateTempFolder.cpp)
 set (ferrowinFuzz_answer AnswerFuzzer.cpp account/AccountForm.cpp)
 set (ferrowinFuzz_form FormFuzzer.cpp account/FormChecks.cpp account/AccountForm.cpp)
 set (ferrowinFuzz_signature SignatureFuzzer.cpp platform/CodeSignature.cpp)

@@ -2,6 +2,33 @@
 
 #include "tests/update/TestSigner.h"
 
+#include <zlib.h>
+
+namespace
+{
+void write16 (juce::MemoryOutputStream& out, juce::uint32 value)
+{
+    out.writeShort ((short) (value & 0xffff));
+}
+
+void write32 (juce::MemoryOutputStream& out, juce::uint32 value)
+{
+    out.writeInt ((int) value);
+}
+
+std::string deflated (const std::string& data)
+{
+    juce::MemoryOutputStream packed;
+
+    {
+        juce::GZIPCompressorOutputStream z (packed, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+        z.write (data.data(), data.size());
+    }
+
+    return { static_cast<const char*> (packed.getData()), packed.getDataSize() };
+}
+} // namespace
+
 bool TestArchive::make (const juce::File& archive, const std::vector<Entry>& entries)
 {
     juce::TemporaryFile staging;
@@ -46,4 +73,64 @@ bool TestArchive::makeRelease (const juce::File& archive, const juce::String& in
     const auto signed_ = badSignature ? script + "tampered" : script;
     const auto signature = TestSigner::signatureOf (juce::MemoryBlock (signed_.toRawUTF8(), signed_.getNumBytesAsUTF8()));
     return make (archive, { { installerName, script }, { installerName + ".sig", signature + "\n" } });
+}
+
+juce::MemoryBlock TestArchive::makeRaw (const std::vector<RawEntry>& entries)
+{
+    juce::MemoryOutputStream out, directory;
+
+    for (const auto& e : entries)
+    {
+        const auto stored = e.deflate ? deflated (e.data) : e.data;
+        const auto crc = e.declaredCrc.value_or ((juce::uint32)::crc32 (0, reinterpret_cast<const Bytef*> (e.data.data()), (uInt) e.data.size()));
+        const auto size = e.declaredSize.value_or ((juce::uint32) e.data.size());
+        const auto method = e.deflate ? 8u : 0u;
+        const auto offset = (juce::uint32) out.getPosition();
+
+        write32 (out, 0x04034b50);
+        write16 (out, 20);
+        write16 (out, 0);
+        write16 (out, method);
+        write32 (out, 0); // time and date
+        write32 (out, crc);
+        write32 (out, (juce::uint32) stored.size());
+        write32 (out, size);
+        write16 (out, (juce::uint32) e.name.size());
+        write16 (out, 0);
+        out.write (e.name.data(), e.name.size());
+        out.write (stored.data(), stored.size());
+
+        write32 (directory, 0x02014b50);
+        write16 (directory, 0x031e); // made on Unix
+        write16 (directory, 20);
+        write16 (directory, 0);
+        write16 (directory, method);
+        write32 (directory, 0);
+        write32 (directory, crc);
+        write32 (directory, (juce::uint32) stored.size());
+        write32 (directory, size);
+        write16 (directory, (juce::uint32) e.name.size());
+        write32 (directory, 0); // extra field and comment lengths
+        write32 (directory, 0); // disk, internal attributes
+        write32 (directory, e.externalAttributes);
+        write32 (directory, offset);
+        directory.write (e.name.data(), e.name.size());
+    }
+
+    const auto directoryOffset = (juce::uint32) out.getPosition();
+    out << directory.getMemoryBlock();
+    write32 (out, 0x06054b50);
+    write32 (out, 0); // disks
+    write16 (out, (juce::uint32) entries.size());
+    write16 (out, (juce::uint32) entries.size());
+    write32 (out, (juce::uint32) directory.getDataSize());
+    write32 (out, directoryOffset);
+    write16 (out, 0);
+    return out.getMemoryBlock();
+}
+
+bool TestArchive::makeRaw (const juce::File& archive, const std::vector<RawEntry>& entries)
+{
+    const auto bytes = makeRaw (entries);
+    return archive.replaceWithData (bytes.getData(), bytes.getSize());
 }

@@ -210,6 +210,8 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
     for (const auto& c : cases)
     {
         record.deleteFile();
+        folder.deleteRecursively();
+        folder.createDirectory();
         juce::TemporaryFile served (".zip");
         ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.badSignature));
         site.setFeed (feedOffering ("2.2.2.2"));
@@ -228,6 +230,6 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
 
         juce::Thread::sleep (started ? 100 : 500);
         EXPECT_EQ (record.exists(), started) << c.name;
-        EXPECT_EQ (folder.getChildFile ("Ferrowin_setup").exists(), started) << c.name;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "Ferrowin_setup").size(), started ? 1 : 0) << c.name;
     }
 }
