@@ -83,7 +83,7 @@ UpdateCheck::Result UpdateCheck::run (juce::PropertySet& settings, juce::Compone
     auto result = Result::notDownloaded;
 
     if (dialog.hasDownloaded() && archive.existsAsFile())
-        result = UpdateInstaller::install (archive, offer.getFileName()) == UpdateInstaller::Outcome::started
+        result = UpdateInstaller::install (archive, offer.getFileName(), offer.getAvailableVersion(), applicationVersion) == UpdateInstaller::Outcome::started
                      ? Result::installerStarted
                      : Result::notInstalled;
 

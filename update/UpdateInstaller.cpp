@@ -1,11 +1,14 @@
 #include "update/UpdateInstaller.h"
 
-#include "platform/CodeSignature.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessLauncher.h"
+#include "update/ReleaseTrust.h"
 #include "update/UpdateArchive.h"
 
-UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive, const juce::String& fileName)
+UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
+                                                   const juce::String& fileName,
+                                                   const juce::String& offeredVersion,
+                                                   const juce::String& runningVersion)
 {
     const auto folder = archive.getParentDirectory();
     juce::Array<juce::File> made;
@@ -17,7 +20,7 @@ UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive, co
 
     const auto installer = folder.getChildFile (fileName);
 
-    if (! CodeSignature::isValidlySigned (installer))
+    if (ReleaseTrust::check (folder, made, fileName, offeredVersion, runningVersion) != ReleaseTrust::Verdict::trusted)
     {
         UpdateArchive::remove (made);
         return Outcome::notValidlySigned;

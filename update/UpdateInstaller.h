@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // Unpacks a downloaded release archive beside itself and starts the installer it holds when the
-// installer carries a valid signature.
+// release is signed by the maker (see ReleaseTrust).
 class UpdateInstaller
 {
 public:
@@ -11,14 +11,18 @@ public:
     {
         started,
         extractionFailed, // the archive and what was extracted before the failure stay
-        notValidlySigned, // the unpacked files are removed
+        notValidlySigned, // not a trusted release: the unpacked files are removed
         startFailed
     };
 
-    // The installer is the file named `fileName` in the archive's folder. After a good
-    // signature it is made executable and started with no arguments; its folder is then kept at
-    // shut-down.
-    static Outcome install (const juce::File& archive, const juce::String& fileName);
+    // The installer is the file named `fileName` in the archive's folder. When the release's
+    // manifest names the offered version, newer than the running one, and vouches for every
+    // unpacked file, the installer is made executable and started with no arguments; its folder
+    // is then kept at shut-down.
+    static Outcome install (const juce::File& archive,
+                            const juce::String& fileName,
+                            const juce::String& offeredVersion,
+                            const juce::String& runningVersion);
 
 private:
     UpdateInstaller() = delete;

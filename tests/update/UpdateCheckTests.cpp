@@ -165,7 +165,7 @@ TEST_F (UpdateCheckTest, ClosingTheDialogInstallsNothing)
 {
     site.setFeed (feedOffering ("2.3"));
     const auto leftover = folder.getChildFile ("Ferrowin_setup.zip");
-    ASSERT_TRUE (TestArchive::makeRelease (leftover, "Ferrowin_setup", TestSigner::installerScript (record)));
+    ASSERT_TRUE (TestArchive::makeRelease (leftover, "Ferrowin_setup", TestSigner::installerScript (record), "2.3"));
 
     juce::String title, notes;
     DialogDriver driver ([&] (UpdateDialogWindow& w, UpdateDialog& d)
@@ -198,20 +198,25 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
     struct Case
     {
         const char* name;
-        bool badSignature;
+        juce::String signedVersion;
+        bool trustedKey;
         UpdateCheck::Result result;
     };
 
+    // The feed offers 2.2.2.2 to the beta of that number.
     const Case cases[] = {
-        { "validly signed", false, UpdateCheck::Result::installerStarted },
-        { "bad signature", true, UpdateCheck::Result::notInstalled },
+        { "validly signed", "2.2.2.2", true, UpdateCheck::Result::installerStarted },
+        { "unknown key", "2.2.2.2", false, UpdateCheck::Result::notInstalled },
+        { "an older signed release", "2.2.2.1", true, UpdateCheck::Result::notInstalled },
     };
 
     for (const auto& c : cases)
     {
         record.deleteFile();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
         juce::TemporaryFile served (".zip");
-        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.badSignature));
+        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.signedVersion, c.trustedKey));
         site.setFeed (feedOffering ("2.2.2.2"));
         site.setDownload ("Ferrowin_setup.zip", TestSite::Download::ofFile (served.getFile()));
 
@@ -229,5 +234,6 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
         juce::Thread::sleep (started ? 100 : 500);
         EXPECT_EQ (record.exists(), started) << c.name;
         EXPECT_EQ (folder.getChildFile ("Ferrowin_setup").exists(), started) << c.name;
+        EXPECT_EQ (folder.getChildFile ("docs/readme.txt").exists(), started) << c.name;
     }
 }
