@@ -1,6 +1,7 @@
 #include "update/UpdateDialog.h"
 
 #include "net/cURLWrapper.h"
+#include "update/HttpsOnly.h"
 
 namespace
 {
@@ -144,7 +145,18 @@ int UpdateDialog::transferProgress (cURLWrapper* wrapper, double dlTotal, double
 
 int UpdateDialog::writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper)
 {
-    return writeToOutput (abortTransfer, data, size, count, wrapper);
+    if (archiveBytes + (juce::int64) (size * count) > maxArchiveBytes)
+    {
+        archiveTooLarge = true;
+        return 0;
+    }
+
+    const auto taken = writeToOutput (abortTransfer, data, size, count, wrapper);
+
+    if (taken > 0)
+        archiveBytes += taken;
+
+    return taken;
 }
 
 int UpdateDialog::readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper)
@@ -251,6 +263,12 @@ bool UpdateDialog::downloadUpdate()
 
     wrapper->addListener (this);
 
+    if (! allowHttpsOnly (*wrapper))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
+        return false;
+    }
+
     // No content encoding is asked for: the resume offset counts the bytes as they are stored.
     wrapper->setOpt (CURLOPT_CONNECTTIMEOUT, 60);
     wrapper->setOpt (CURLOPT_TIMEOUT, 28800);
@@ -273,6 +291,11 @@ bool UpdateDialog::downloadUpdate()
             archive.deleteFile();
 
         auto stream = std::make_unique<juce::FileOutputStream> (archive, 32768);
+
+        archiveBytes = attempt == 1 ? 0 : archive.getSize();
+        archiveTooLarge = false;
+        // libcurl refuses an announced length over what is left (0 would mean no limit).
+        wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, juce::jmax ((juce::int64) 1, maxArchiveBytes - archiveBytes));
 
         if (attempt == 1)
         {
@@ -305,7 +328,7 @@ bool UpdateDialog::downloadUpdate()
 
         if (transferResult < 0)
         {
-            setStatus (wrapper->lastError);
+            setStatus (archiveTooLarge ? juce::String (curl_easy_strerror (CURLE_FILESIZE_EXCEEDED)) : wrapper->lastError);
             wrapper->waitForThreadToExit (-1);
             continue;
         }

@@ -49,6 +49,10 @@ public:
 
     static constexpr int maxAttempts = 3;
 
+    // A larger archive fails the attempt with libcurl's "Maximum file size exceeded"; the count
+    // includes what earlier attempts wrote. Set before the download starts.
+    juce::int64 maxArchiveBytes = juce::int64 (2) * 1024 * 1024 * 1024;
+
     // Called on the message thread with each status text as it is shown.
     std::function<void (const juce::String&)> onStatusChange;
 
@@ -77,6 +81,8 @@ private:
     juce::String siteRoot;
     std::atomic<double> progress { 0.0 };
     std::atomic<bool> abortTransfer { false };
+    std::atomic<juce::int64> archiveBytes { 0 };
+    std::atomic<bool> archiveTooLarge { false };
     ProgressMirror shownProgress { progress };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateDialog)
