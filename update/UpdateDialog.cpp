@@ -106,15 +106,27 @@ void UpdateDialog::buttonClicked (juce::Button* button)
     {
         progress = 1.0;
         cancelButton->setEnabled (false);
+        auto hide = false;
 
-        if (idle)
         {
-            hideWindow();
+            // Against the end of a run: the press either stops the download or finds it over.
+            const juce::ScopedLock lock (endOfRunLock);
+            hide = idle;
+
+            if (! hide && isThreadRunning())
+            {
+                signalThreadShouldExit();
+                notify();
+            }
         }
-        else if (isThreadRunning())
+
+        if (hide)
         {
-            signalThreadShouldExit();
-            notify();
+            // Also just after a download has ended well: nothing is installed then.
+            if (downloaded.exchange (false))
+                archive.deleteFile();
+
+            hideWindow();
         }
     }
     else if (button == downloadButton.get())
@@ -173,21 +185,29 @@ void UpdateDialog::run()
 {
     downloaded = false;
     progress = 0.0;
-    const auto ok = downloadUpdate();
+    auto ok = downloadUpdate();
 
+    {
+        const juce::ScopedLock lock (endOfRunLock);
+        // A Cancel pressed as the last bytes came in wins.
+        ok = ok && ! threadShouldExit();
+        downloaded = ok;
+        idle = true;
+    }
+
+    if (! ok)
+        archive.deleteFile();
+
+    progress = 1.0;
+
+    // Only now: a Cancel pressed once it is enabled finds the dialog idle, and so is never lost.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
                                      {
                                          if (safe != nullptr)
                                              safe->cancelButton->setEnabled (true); });
 
-    idle = true;
-    progress = 1.0;
-
     if (ok)
-    {
-        downloaded = true;
         sendChangeMessage();
-    }
 }
 
 void UpdateDialog::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -40,7 +40,8 @@ public:
     // True while no download runs.
     bool isIdle() const noexcept { return idle.load(); }
 
-    // True once the latest download has ended well; the archive is then complete.
+    // True once the latest download has ended well and "Cancel" was not pressed after it; the
+    // archive is then complete.
     bool hasDownloaded() const noexcept { return downloaded.load(); }
 
     juce::String getStatusText() const;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<juce::TextButton> downloadButton;
     std::unique_ptr<juce::TextButton> cancelButton;
 
+    juce::CriticalSection endOfRunLock;
     std::atomic<bool> idle { true };
     std::atomic<bool> downloaded { false };
     int transferResult = 0;

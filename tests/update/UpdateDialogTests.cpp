@@ -498,3 +498,46 @@ TEST_F (UpdateDialogTest, ResumeThatTheServerIgnores)
     EXPECT_EQ (statuses[6], statuses[4]);
     EXPECT_EQ (site.getRequests ("/get_update.php").size(), 3);
 }
+
+TEST_F (UpdateDialogTest, CancelAsTheDownloadEndsIsNeverLost)
+{
+    // Presses Cancel the moment it is enabled again, which is after a good download here.
+    struct CancelWhenEnabled : public juce::ComponentListener
+    {
+        explicit CancelWhenEnabled (UpdateDialog& d) : dialog (d) {}
+
+        void componentEnablementChanged (juce::Component& c) override
+        {
+            if (! c.isEnabled() || pressed)
+                return;
+
+            pressed = true;
+            idleWhenPressed = dialog.isIdle();
+            dialog.buttonClicked (&dialog.getCancelButton());
+        }
+
+        UpdateDialog& dialog;
+        bool pressed = false;
+        bool idleWhenPressed = false;
+    };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        open();
+        site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (20000));
+        CancelWhenEnabled canceller (*dialog);
+        dialog->getCancelButton().setEnabled (false);
+        dialog->getCancelButton().addComponentListener (&canceller);
+
+        download();
+        ASSERT_TRUE (waitUntil ([&]
+                                { return canceller.pressed && ! window->isVisible(); }))
+            << round;
+        settle();
+
+        EXPECT_TRUE (canceller.idleWhenPressed) << round;
+        EXPECT_FALSE (dialog->hasDownloaded()) << round;
+        EXPECT_FALSE (archive.exists()) << round;
+        dialog->getCancelButton().removeComponentListener (&canceller);
+    }
+}
