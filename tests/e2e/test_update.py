@@ -139,6 +139,7 @@ class Update(unittest.TestCase):
             program.start()
 
             dialog = program.wait_for_window("Check Update")
+            program.settled_geometry(dialog)
             program.activate(dialog)
             program.click(dialog, *DOWNLOAD_BUTTON)
 
