@@ -3,6 +3,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/TestSite.h"
 #include "tests/update/ScratchTemp.h"
+#include "tests/update/SiteRedirects.h"
 #include "tests/update/TestArchive.h"
 #include "tests/update/TestSigner.h"
 #include "update/UpdateCheck.h"
@@ -75,16 +76,6 @@ private:
 
     std::function<bool()> step;
 };
-
-juce::var redirectTo (const juce::String& target, const juce::String& location)
-{
-    auto* rule = new juce::DynamicObject();
-    rule->setProperty ("status", 302);
-    rule->setProperty ("location", location);
-    auto* rules = new juce::DynamicObject();
-    rules->setProperty (target, juce::var (rule));
-    return juce::var (rules);
-}
 
 class UpdateCheckTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSite.h"
+#include "tests/update/SiteRedirects.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 
@@ -388,14 +389,7 @@ TEST_F (UpdateDialogTest, DownloadStaysOnHttps)
     const juce::String target = "/get_update.php?f=Ferrowin_setup.zip";
 
     const auto redirect = [&] (const juce::String& location)
-    {
-        auto* rule = new juce::DynamicObject();
-        rule->setProperty ("status", 302);
-        rule->setProperty ("location", location);
-        auto* rules = new juce::DynamicObject();
-        rules->setProperty (target, juce::var (rule));
-        site.setConfigValue ("redirects", juce::var (rules));
-    };
+    { site.setConfigValue ("redirects", redirectTo (target, location)); };
 
     redirect ("{http}" + target);
     download();
