@@ -1,5 +1,7 @@
 #include "account/AccountForm.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 juce::String AccountForm::composeSigninBody (const juce::String& email, const juce::String& password)
@@ -78,6 +80,73 @@ void decodeUtf8 (const juce::uint8* bytes, size_t size, std::vector<juce::juce_w
         i += valid ? static_cast<size_t> (length) : 1;
     }
 }
+
+bool hasAt (const std::vector<juce::juce_wchar>& text, size_t at, const char* ascii)
+{
+    for (; *ascii != 0; ++ascii, ++at)
+        if (at >= text.size() || text[at] != (juce::juce_wchar) *ascii)
+            return false;
+
+    return true;
+}
+
+// Replaces "&amp;" by "&", then "&quot;", "&gt;", "&lt;" and "&nbsp;" by their characters, in
+// one pass and in place: the same as replacing each in turn over the whole text, so that the "&"
+// left by "&amp;" may start one of the others.
+void replaceEntities (std::vector<juce::juce_wchar>& text)
+{
+    struct Entity
+    {
+        const char* rest;
+        juce::juce_wchar character;
+    };
+
+    static constexpr Entity others[] = { { "quot;", '"' }, { "gt;", '>' }, { "lt;", '<' }, { "nbsp;", ' ' } };
+
+    const auto otherAt = [&text] (size_t at) -> const Entity*
+    {
+        for (const auto& entity : others)
+            if (hasAt (text, at, entity.rest))
+                return &entity;
+
+        return nullptr;
+    };
+
+    size_t out = 0;
+
+    for (size_t in = 0; in < text.size();)
+    {
+        auto c = text[in++];
+
+        if (c == '&')
+        {
+            if (hasAt (text, in, "amp;"))
+                in += 4;
+
+            if (const auto* entity = otherAt (in))
+            {
+                c = entity->character;
+                in += std::strlen (entity->rest);
+            }
+        }
+
+        text[out++] = c;
+    }
+
+    text.resize (out);
+}
+
+std::vector<juce::juce_wchar> upperCaseCharacters (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    std::vector<juce::juce_wchar> characters;
+    decodeUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw), characters);
+
+    for (auto& c : characters)
+        c = juce::CharacterFunctions::toUpperCase (c);
+
+    return characters;
+}
 } // namespace
 
 juce::String AccountForm::decodeAnswer (const void* data, size_t size)
@@ -92,17 +161,15 @@ juce::String AccountForm::decodeAnswer (const void* data, size_t size)
     else if (bytes != nullptr)
         decodeUtf8 (bytes, size, characters);
 
+    replaceEntities (characters);
     characters.push_back (0);
-
-    return juce::String (juce::CharPointer_UTF32 (characters.data()))
-        .replace ("&amp;", "&")
-        .replace ("&quot;", "\"")
-        .replace ("&gt;", ">")
-        .replace ("&lt;", "<")
-        .replace ("&nbsp;", " ");
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
 bool AccountForm::containsMarker (const juce::String& text, const juce::String& marker)
 {
-    return text.lastIndexOfIgnoreCase (marker) >= 0;
+    const auto haystack = upperCaseCharacters (text);
+    const auto needle = upperCaseCharacters (marker);
+
+    return ! needle.empty() && std::search (haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }

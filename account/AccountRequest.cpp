@@ -3,6 +3,17 @@
 #include "app/SettingsStore.h"
 #include "platform/PrivateTempFolder.h"
 
+namespace
+{
+// A bar runs its own timer while it is visible, also inside a hidden alert.
+void hideProgressBars (juce::AlertWindow& alert)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+            bar->setVisible (false);
+}
+} // namespace
+
 AccountRequest::AccountRequest() = default;
 
 AccountRequest::~AccountRequest()
@@ -57,12 +68,12 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
     startSignal.reset();
     alertToEnd = progressWindow.get();
 
-    shownProgress.update();
     progressWindow->addProgressBarComponent (shownProgress.getValue());
     progressWindow->addButton ("Cancel", cancelled, juce::KeyPress (juce::KeyPress::escapeKey));
 
     wrapper.uploadStream = nullptr;
     wrapper.outputStream = &answer;
+    shownProgress.start();
     wrapper.perform();
 
     progressWindow->enterModalState (true);
@@ -81,6 +92,8 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
         showWarning ("Error!", wrapper.lastError);
     }
 
+    shownProgress.stop();
+    hideProgressBars (*progressWindow);
     wrapper.removeListener (this);
     return result;
 }

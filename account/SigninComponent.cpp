@@ -136,7 +136,14 @@ void SigninComponent::textEditorTextChanged (juce::TextEditor& editor)
     {
         const auto passes = &editor == emailEditor.get() ? emailPasses : passwordPasses;
         const auto marked = editor.getText().isNotEmpty() && ! passes;
-        editor.setColour (juce::TextEditor::focusedOutlineColourId, marked ? juce::Colour (0xffff0000) : unmarkedOutline());
+
+        // An editor does not repaint itself when a colour changes, and a text change repaints
+        // only the text: the frame would be left half drawn, or half removed.
+        if (marked != isMarked (editor))
+        {
+            editor.setColour (juce::TextEditor::focusedOutlineColourId, marked ? juce::Colour (0xffff0000) : unmarkedOutline());
+            editor.repaint();
+        }
     }
 
     startButton->setEnabled (emailPasses && passwordPasses);

@@ -1,6 +1,8 @@
 #include "app/SettingsStore.h"
 
 #include "app/JucesApplication.h"
+#include "app/SettingsFile.h"
+#include "app/StrictXml.h"
 #include "platform/DataProtection.h"
 #include "platform/UserFolders.h"
 
@@ -58,12 +60,31 @@ juce::PropertiesFile::Options SettingsStore::makeOptions (const juce::String& na
     return options;
 }
 
+std::unique_ptr<SettingsFile> SettingsStore::openWithoutReading (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    auto aside = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
+
+    // A folder that cannot be changed takes no saves either: the values then live in memory only.
+    if (! file.moveFileTo (aside))
+        return std::make_unique<SettingsFile> (juce::File(), options);
+
+    auto opened = std::make_unique<SettingsFile> (file, options);
+    aside.moveFileTo (file);
+    return opened;
+}
+
 void SettingsStore::openSettingsFile()
 {
     propertiesFile.reset();
 
     auto file = getSettingsFile();
-    propertiesFile = std::make_unique<juce::PropertiesFile> (file, makeOptions (getFileName()));
+
+    // juce::PropertiesFile reads its file as it is built; one that fails the check is treated as
+    // a file the framework cannot read: no values, and the next save replaces it.
+    if (file.exists() && ! StrictXml::isAcceptableFile (file))
+        propertiesFile = openWithoutReading (file, makeOptions (getFileName()));
+    else
+        propertiesFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
 
     if (file.exists())
     {
@@ -75,35 +96,41 @@ void SettingsStore::openSettingsFile()
 
     auto olderFile = getOlderSettingsFile();
 
-    if (olderFile.existsAsFile())
+    if (olderFile.existsAsFile() && StrictXml::isAcceptableFile (olderFile))
     {
         auto olderOptions = makeOptions (getOlderFileName());
         olderOptions.doNotSave = true;
         juce::PropertiesFile older (olderFile, olderOptions);
 
-        propertiesFile->addAllPropertiesFrom (older);
-        protectClearTextPassword();
-
-        // The older folder goes only when its values are safely in the new file, and only when
-        // it is a real folder of that name, never what a link points to.
-        auto olderFolder = olderFile.getParentDirectory();
-
-        if (propertiesFile->save()
-            && older.isValidFile()
-            && olderFolder.getFileName() == getOlderFileName()
-            && olderFolder.isDirectory()
-            && ! olderFolder.isSymbolicLink())
+        if (older.isValidFile())
         {
-            olderFolder.deleteRecursively();
-        }
+            propertiesFile->addAllPropertiesFrom (older);
+            protectClearTextPassword();
 
-        return;
+            // The older folder goes only when its values are safely in the new file, and only
+            // when it is a real folder of that name, never what a link points to.
+            auto olderFolder = olderFile.getParentDirectory();
+
+            if (propertiesFile->save()
+                && olderFolder.getFileName() == getOlderFileName()
+                && olderFolder.isDirectory()
+                && ! olderFolder.isSymbolicLink())
+            {
+                olderFolder.deleteRecursively();
+            }
+
+            return;
+        }
     }
 
     propertiesFile->setValue ("lastMainWindowPos", juce::String());
     propertiesFile->setValue ("username", juce::String());
     propertiesFile->setValue ("password", juce::String());
     propertiesFile->setValue ("checkupdates", "1");
+
+    // An older file that cannot be read stays where it is, and is not tried again.
+    if (olderFile.exists())
+        propertiesFile->save();
 }
 
 bool SettingsStore::protectClearTextPassword()

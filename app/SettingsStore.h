@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SettingsFile.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 // The process-wide settings: one XML properties file per user, in
@@ -40,9 +42,10 @@ private:
     static juce::PropertiesFile::Options makeOptions (const juce::String& name);
     static juce::String getFileName();
     static juce::String getOlderFileName();
+    static std::unique_ptr<SettingsFile> openWithoutReading (const juce::File& file, const juce::PropertiesFile::Options& options);
     bool protectClearTextPassword();
 
-    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+    std::unique_ptr<SettingsFile> propertiesFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

@@ -1,5 +1,6 @@
 #include "platform/DataProtection.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/UserFolders.h"
 
 #include <sodium.h>
@@ -32,13 +33,11 @@ bool initialiseSodium()
     return ok;
 }
 
-// Repeats a read or write until all of size bytes are through.
-template <typename Byte, typename Transfer>
-bool transferFully (Byte* data, size_t size, Transfer transfer)
+bool writeFully (int fd, const unsigned char* data, size_t size)
 {
     while (size > 0)
     {
-        auto n = transfer (data, size);
+        const auto n = ::write (fd, data, size);
 
         if (n < 0 && errno == EINTR)
             continue;
@@ -53,18 +52,6 @@ bool transferFully (Byte* data, size_t size, Transfer transfer)
     return true;
 }
 
-bool readFully (int fd, unsigned char* data, size_t size)
-{
-    return transferFully (data, size, [fd] (unsigned char* d, size_t n)
-                          { return ::read (fd, d, n); });
-}
-
-bool writeFully (int fd, const unsigned char* data, size_t size)
-{
-    return transferFully (data, size, [fd] (const unsigned char* d, size_t n)
-                          { return ::write (fd, d, n); });
-}
-
 enum class KeyResult
 {
     loaded,
@@ -72,24 +59,25 @@ enum class KeyResult
     refused
 };
 
+constexpr const char* keyFileName = "protection.key";
+
 // Reads the key, refusing anything but a regular file of exactly the key's size that belongs to
 // this user and that nobody else may read or write. Links are not followed.
-KeyResult loadKey (const juce::File& file, Key& key)
+KeyResult loadKey (const FileDescriptor& folder, Key& key)
 {
-    int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    FileDescriptor file (::openat (folder.get(), keyFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
 
-    if (fd < 0)
+    if (! file.isOpen())
         return errno == ENOENT ? KeyResult::missing : KeyResult::refused;
 
     struct stat info;
-    bool ok = ::fstat (fd, &info) == 0
-              && S_ISREG (info.st_mode)
-              && info.st_uid == ::geteuid()
-              && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0
-              && info.st_size == (off_t) keySize
-              && readFully (fd, key.bytes.data(), keySize);
+    const bool ok = ::fstat (file.get(), &info) == 0
+                    && S_ISREG (info.st_mode)
+                    && info.st_uid == ::geteuid()
+                    && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0
+                    && info.st_size == (off_t) keySize
+                    && file.readUpTo (key.bytes.data(), keySize) == (juce::int64) keySize;
 
-    ::close (fd);
     return ok ? KeyResult::loaded : KeyResult::refused;
 }
 
@@ -106,41 +94,59 @@ bool makeFolder (const juce::File& folder)
     return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || errno == EEXIST;
 }
 
+// The key's folder, checked (see FileDescriptor::openOwnPrivateFolder); made first if asked.
+FileDescriptor openKeyFolder (bool create)
+{
+    const auto folder = DataProtection::getKeyFile().getParentDirectory();
+
+    if (create && ! makeFolder (folder))
+        return {};
+
+    return FileDescriptor::openOwnPrivateFolder (folder);
+}
+
+// A new file of this user only, under a fresh random name in the folder.
+FileDescriptor createTemporaryFile (const FileDescriptor& folder, juce::String& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        name = juce::String (keyFileName) + "." + juce::String::toHexString ((juce::int64) randombytes_random()).paddedLeft ('0', 8);
+        FileDescriptor file (::openat (folder.get(), name.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+
+        if (file.isOpen() || errno != EEXIST)
+            return file;
+    }
+
+    return {};
+}
+
 // Writes a new key into a private temporary file and links it into place, so the key file
 // appears whole or not at all, and a key made at the same time by another instance wins.
-KeyResult createKey (const juce::File& file, Key& key)
+KeyResult createKey (const FileDescriptor& folder, Key& key)
 {
-    if (! makeFolder (file.getParentDirectory()))
-        return KeyResult::refused;
+    juce::String temporaryName;
+    auto file = createTemporaryFile (folder, temporaryName);
 
-    auto pattern = file.getSiblingFile (file.getFileName() + ".XXXXXX").getFullPathName();
-    juce::HeapBlock<char> temporaryName (pattern.getNumBytesAsUTF8() + 1, true);
-    pattern.copyToUTF8 (temporaryName.get(), pattern.getNumBytesAsUTF8() + 1);
-
-    auto previousMask = ::umask (077);
-    int fd = ::mkostemp (temporaryName.get(), O_CLOEXEC);
-    ::umask (previousMask);
-
-    if (fd < 0)
+    if (! file.isOpen())
         return KeyResult::refused;
 
     randombytes_buf (key.bytes.data(), keySize);
 
-    bool written = ::fchmod (fd, 0600) == 0
-                   && writeFully (fd, key.bytes.data(), keySize)
-                   && ::fsync (fd) == 0;
+    bool written = ::fchmod (file.get(), 0600) == 0
+                   && writeFully (file.get(), key.bytes.data(), keySize)
+                   && ::fsync (file.get()) == 0;
 
-    written = (::close (fd) == 0) && written;
+    written = file.close() && written;
 
-    bool linked = written && ::link (temporaryName.get(), file.getFullPathName().toRawUTF8()) == 0;
-    bool lostRace = written && ! linked && errno == EEXIST;
-    ::unlink (temporaryName.get());
+    const bool linked = written && ::linkat (folder.get(), temporaryName.toRawUTF8(), folder.get(), keyFileName, 0) == 0;
+    const bool lostRace = written && ! linked && errno == EEXIST;
+    ::unlinkat (folder.get(), temporaryName.toRawUTF8(), 0);
 
     if (linked)
         return KeyResult::loaded;
 
     if (lostRace)
-        return loadKey (file, key);
+        return loadKey (folder, key);
 
     return KeyResult::refused;
 }
@@ -148,7 +154,7 @@ KeyResult createKey (const juce::File& file, Key& key)
 
 juce::File DataProtection::getKeyFile()
 {
-    return UserFolders::getDataFolder().getChildFile ("Ferrowin").getChildFile ("protection.key");
+    return UserFolders::getDataFolder().getChildFile ("Ferrowin").getChildFile (keyFileName);
 }
 
 bool DataProtection::protect (const juce::MemoryBlock& clear, juce::MemoryBlock& result)
@@ -158,12 +164,16 @@ bool DataProtection::protect (const juce::MemoryBlock& clear, juce::MemoryBlock&
     if (! initialiseSodium())
         return false;
 
+    const auto folder = openKeyFolder (true);
+
+    if (! folder.isOpen())
+        return false;
+
     Key key;
-    auto file = getKeyFile();
-    auto loaded = loadKey (file, key);
+    auto loaded = loadKey (folder, key);
 
     if (loaded == KeyResult::missing)
-        loaded = createKey (file, key);
+        loaded = createKey (folder, key);
 
     if (loaded != KeyResult::loaded)
         return false;
@@ -190,9 +200,10 @@ bool DataProtection::unprotect (const juce::MemoryBlock& stored, juce::MemoryBlo
     if (stored.getSize() < nonceSize + tagSize || ! initialiseSodium())
         return false;
 
+    const auto folder = openKeyFolder (false);
     Key key;
 
-    if (loadKey (getKeyFile(), key) != KeyResult::loaded)
+    if (! folder.isOpen() || loadKey (folder, key) != KeyResult::loaded)
         return false;
 
     auto* nonce = static_cast<const unsigned char*> (stored.getData());

@@ -4,8 +4,9 @@
 
 // Protects bytes for the current user: XChaCha20-Poly1305 with a fresh random nonce per value
 // and a 32-byte key kept in a per-user key file ($XDG_DATA_HOME/Ferrowin/, folder 0700, file
-// 0600). A key file that is not a regular file owned by the user, or that others may read or
-// write, is refused and nothing is protected or unprotected with it.
+// 0600). The folder must be the user's own real folder (not a link), and is made 0700 when it
+// is not; the key file must be a regular file owned by the user that others may neither read
+// nor write. Otherwise nothing is protected or unprotected.
 class DataProtection
 {
 public:

@@ -1,18 +1,43 @@
 #include "platform/MachineSettings.h"
 
+#include "platform/FileDescriptor.h"
+
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 // Settings files are a few lines; a larger one is not ours.
-constexpr juce::int64 maxFileSize = 64 * 1024;
+constexpr size_t maxFileSize = 64 * 1024;
 
-bool isTrustworthy (const juce::File& file)
+// The file's text, read through one descriptor opened without following a link. Nothing when
+// there is no such file, or it is not a regular file owned by root or this user that only its
+// owner may write, of at most maxFileSize bytes.
+std::optional<juce::String> readTrustworthy (const juce::File& file)
 {
+    FileDescriptor fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+
+    if (! fd.isOpen())
+        return {};
+
     struct stat info;
 
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
-           && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && info.st_size <= maxFileSize;
+    if (::fstat (fd.get(), &info) != 0 || ! S_ISREG (info.st_mode)
+        || (info.st_uid != 0 && info.st_uid != ::geteuid())
+        || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0
+        || info.st_size < 0 || (size_t) info.st_size > maxFileSize)
+        return {};
+
+    // One byte more than allowed tells a file that grew since.
+    juce::MemoryBlock bytes (maxFileSize + 1);
+    const auto size = fd.readUpTo (bytes.getData(), bytes.getSize());
+
+    if (size < 0 || (size_t) size > maxFileSize)
+        return {};
+
+    return juce::String::createStringFromData (bytes.getData(), (int) size);
 }
 } // namespace
 
@@ -38,13 +63,13 @@ juce::String MachineSettings::getValue (const juce::String& maker, const juce::S
 {
     for (const auto& folder : getConfigFolders())
     {
-        const auto file = folder.getChildFile (maker).getChildFile (product + ".conf");
+        const auto text = readTrustworthy (folder.getChildFile (maker).getChildFile (product + ".conf"));
 
-        if (! file.existsAsFile() || ! isTrustworthy (file))
+        if (! text.has_value())
             continue;
 
         juce::StringArray lines;
-        lines.addLines (file.loadFileAsString());
+        lines.addLines (*text);
 
         for (const auto& line : lines)
         {

@@ -4,7 +4,8 @@
 
 // The machine-wide settings of an installation: text files of name=value lines, one per product,
 // at <maker>/<product>.conf in the first system configuration folder ($XDG_CONFIG_DIRS, else
-// /etc/xdg) that has the file. A file that others than its owner may write is not trusted.
+// /etc/xdg) that has a trusted file: a regular file, not a link, owned by root or the user, that
+// neither its group nor others may write, of at most 64 KB.
 class MachineSettings
 {
 public:

@@ -16,7 +16,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source
-    libcurl4-openssl-dev libsodium-dev
+    libcurl4-openssl-dev libsodium-dev libexpat1-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libpng-dev libjpeg-dev zlib1g-dev
@@ -27,6 +27,7 @@ if [ "$mode" = test ]; then
         libgtest-dev
         xvfb openbox xdotool wmctrl x11-utils
         python3 openssl curl unzip zip util-linux procps
+        clang libclang-rt-14-dev llvm-14
     )
 fi
 

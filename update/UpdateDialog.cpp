@@ -135,6 +135,7 @@ void UpdateDialog::buttonClicked (juce::Button* button)
             return;
 
         idle = false;
+        shownProgress.start();
         startThread();
     }
 }
@@ -203,8 +204,11 @@ void UpdateDialog::run()
     // Only now: a Cancel pressed once it is enabled finds the dialog idle, and so is never lost.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
                                      {
-                                         if (safe != nullptr)
-                                             safe->cancelButton->setEnabled (true); });
+                                         if (safe == nullptr)
+                                             return;
+
+                                         safe->shownProgress.stop();
+                                         safe->cancelButton->setEnabled (true); });
 
     if (ok)
         sendChangeMessage();

@@ -1,5 +1,7 @@
 #include "update/UpdateFeed.h"
 
+#include "app/StrictXml.h"
+
 namespace
 {
 // The decoded text of the element's first child node; an element whose first child is another
@@ -13,6 +15,9 @@ void readValue (const juce::XmlElement& element, juce::String& value)
 
 bool UpdateFeed::read (const juce::String& feedText)
 {
+    if (! StrictXml::isAcceptable (feedText))
+        return false;
+
     auto document = juce::parseXML (feedText);
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase ("updates"))

@@ -16,7 +16,8 @@ public:
         juce::String text;
     };
 
-    // False when the text holds no XML document or its root is not "updates" (in any case).
+    // False when the text is not a well-formed document that StrictXml accepts, or its root is
+    // not "updates" (in any case).
     bool read (const juce::String& feedText);
 
     juce::String fileName;

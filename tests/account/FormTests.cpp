@@ -147,6 +147,15 @@ TEST (AccountForm, AnswerDecoding)
         { "bad \xc3 byte \xe2\x82", utf16 (u"bad \ufffd byte \ufffd\ufffd") },
         { "\xed\xa0\x80", utf16 (u"\ufffd\ufffd\ufffd") }, // an encoded surrogate
         { "\xc0\xaf", utf16 (u"\ufffd\ufffd") }, // an overlong form
+        { "&amp;amp;", "&amp;" }, // each entity is replaced once
+        { "&amp;quot;&amp;gt;&amp;nbsp;", "\"> " },
+        { "&amp;&quot;", "&\"" },
+        { "&&amp;lt;&", "&<&" },
+        { "&lt &amp &nbsp", "&lt &amp &nbsp" },
+        { "&", "&" },
+        { "&amp", "&amp" },
+        { "&gt;&lt;&nbsp;&quot;&amp;", ">< \"&" },
+        { "\xf8\x88\x80\x80\x80&amp;\xff", utf16 (u"\ufffd\ufffd\ufffd\ufffd\ufffd&\ufffd") },
     };
 
     for (const auto& c : cases)
@@ -160,4 +169,40 @@ TEST (AccountForm, MarkerSearchIgnoresCase)
     EXPECT_FALSE (AccountForm::containsMarker ("Login_o", "Login_ok"));
     EXPECT_FALSE (AccountForm::containsMarker ("", "Login_ok"));
     EXPECT_TRUE (AccountForm::containsMarker ("<p>you have been logged off your account.</p>", "You have been logged off your account."));
+}
+
+TEST (AccountForm, HugeAnswersAreDecodedWhole)
+{
+    // 4 MiB of "&amp;" and of "&amp;lt;".
+    const int count = (4 << 20) / 5;
+    const auto amps = juce::String::repeatedString ("&amp;", count);
+    const auto decoded = AccountForm::decodeAnswer (amps.toRawUTF8(), amps.getNumBytesAsUTF8());
+    EXPECT_EQ (decoded, juce::String::repeatedString ("&", count));
+    EXPECT_FALSE (AccountForm::containsMarker (decoded, "Login_ok"));
+
+    const auto lessThans = juce::String::repeatedString ("&amp;lt;", (4 << 20) / 8) + "Login_OK";
+    const auto text = AccountForm::decodeAnswer (lessThans.toRawUTF8(), lessThans.getNumBytesAsUTF8());
+    EXPECT_EQ (text, juce::String::repeatedString ("<", (4 << 20) / 8) + "Login_OK");
+    EXPECT_TRUE (AccountForm::containsMarker (text, "Login_ok"));
+}
+
+TEST (AccountForm, MarkerSearchOverAnyText)
+{
+    struct MarkerCase
+    {
+        juce::String text, marker;
+        bool found;
+    };
+
+    const MarkerCase cases[] = {
+        { juce::String::fromUTF8 ("\xff\x80\x80\x80 login_OK"), "Login_ok", true }, // bytes that are no UTF-8
+        { juce::String::fromUTF8 ("Login_o\xff\x80\x80\x80k"), "Login_ok", false },
+        { "Login_ok", "", false },
+        { "", "", false },
+        { "Login_", "Login_ok", false },
+        { juce::String::repeatedString ("Login_o", 100000) + "k", "Login_ok", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (AccountForm::containsMarker (c.text, c.marker), c.found) << c.text << " / " << c.marker;
 }

@@ -4,6 +4,10 @@
 #include "app/AboutDialogWindow.h"
 #include "app/SettingsStore.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/WindowGrab.h"
+#include "tests/support/WindowSync.h"
+
+#include <cmath>
 
 namespace
 {
@@ -37,6 +41,103 @@ int redPixelsAround (juce::Component& panel, juce::Component& child)
 
     return count;
 }
+
+bool isReddish (juce::uint32 rgb)
+{
+    return ((rgb >> 16) & 0xff) >= 0x80 && ((rgb >> 8) & 0xff) < 0x50 && (rgb & 0xff) < 0x50;
+}
+
+// The field's 2-pixel frame and a margin of 3 pixels around it, as the X server shows them.
+struct FrameOnScreen
+{
+    explicit FrameOnScreen (juce::TextEditor& field)
+        : grab (*field.getParentComponent(), field.getBounds().expanded (margin)),
+          width (field.getWidth()),
+          height (field.getHeight())
+    {
+        if (! grab.isValid())
+            return;
+
+        for (int y = 0; y < grab.getHeight(); ++y)
+        {
+            for (int x = 0; x < grab.getWidth(); ++x)
+            {
+                const auto rgb = grab.rgbAt (x, y);
+                anyRed += isReddish (rgb) ? 1 : 0;
+
+                // Within the field: which sides of its frame is this pixel on?
+                const auto fx = x - margin, fy = y - margin;
+
+                if (fx < 0 || fy < 0 || fx >= width || fy >= height)
+                    continue;
+
+                const auto red = rgb == 0xff0000 ? 1 : 0;
+                top += fy < 2 ? red : 0;
+                bottom += fy >= height - 2 ? red : 0;
+                left += fx < 2 ? red : 0;
+                right += fx >= width - 2 ? red : 0;
+            }
+        }
+    }
+
+    bool isWhole() const { return top == 2 * width && bottom == 2 * width && left == 2 * height && right == 2 * height; }
+    bool isGone() const { return grab.isValid() && anyRed == 0; }
+
+    juce::String describe() const
+    {
+        return "red pixels of the frame: top " + juce::String (top) + ", bottom " + juce::String (bottom) + " of " + juce::String (2 * width)
+               + "; left " + juce::String (left) + ", right " + juce::String (right) + " of " + juce::String (2 * height)
+               + "; reddish pixels in all " + juce::String (anyRed) + (grab.isValid() ? "" : " (no grab)");
+    }
+
+    static constexpr int margin = 3;
+    WindowGrab grab;
+    int width, height;
+    int top = 0, bottom = 0, left = 0, right = 0, anyRed = 0;
+};
+
+// Runs a command and waits for it (xdotool).
+void run (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (command)) << command.joinIntoString (" ");
+    process.waitForProcessToFinish (20000);
+    EXPECT_EQ (process.getExitCode(), 0u) << command.joinIntoString (" ");
+}
+
+juce::String windowIdOf (juce::Component& component)
+{
+    return juce::String (static_cast<juce::uint64> (reinterpret_cast<juce::pointer_sized_uint> (component.getPeer()->getNativeHandle())));
+}
+
+// A panel that notes whether its progress mirror ticks while its transfer runs.
+class WatchedPanel : public SigninComponent
+{
+public:
+    using SigninComponent::SigninComponent;
+
+    void transferStarting() override
+    {
+        SigninComponent::transferStarting();
+
+        // Asked on the message thread, which runs the progress alert's modal loop meanwhile.
+        auto noted = std::make_shared<juce::WaitableEvent>();
+        juce::MessageManager::callAsync ([this, noted]
+                                         {
+                                             mirrorRanDuringTransfer = shownProgress.isRunning();
+                                             noted->signal(); });
+        noted->wait (20000);
+    }
+
+    bool isMirrorRunning() const { return shownProgress.isRunning(); }
+    bool showsPublishedValue()
+    {
+        const auto shown = shownProgress.getValue(), published = progress.load();
+        return shown == published || (std::isnan (shown) && std::isnan (published));
+    }
+
+    std::atomic<bool> mirrorRanDuringTransfer { false };
+};
 
 class ClickRecorder : public juce::Button::Listener
 {
@@ -73,11 +174,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE (open());
     }
 
+    template <typename Panel = SigninComponent>
     void open()
     {
         window = std::make_unique<juce::DocumentWindow> ("Quorvel Ferrowin", juce::Colours::white, 0, false);
         window->setUsingNativeTitleBar (true);
-        panel = new SigninComponent (nullptr);
+        panel = new Panel (nullptr);
         window->setContentOwned (panel, true);
         window->centreWithSize (500, 300);
         window->addToDesktop();
@@ -116,6 +218,41 @@ protected:
     void type (juce::TextEditor& editor, const juce::String& text)
     {
         editor.setText (text, true);
+        settle();
+    }
+
+    // Opens another window of the program and waits until it has the input focus.
+    static std::unique_ptr<juce::DocumentWindow> focusAnotherWindow()
+    {
+        auto other = std::make_unique<juce::DocumentWindow> ("other", juce::Colours::grey, 0);
+        other->setUsingNativeTitleBar (true);
+        other->setBounds (10, 10, 200, 100);
+        other->setWantsKeyboardFocus (true);
+        other->setVisible (true);
+        other->toFront (true);
+        EXPECT_TRUE (ts::waitUntil ([&]
+                                    { return other->getPeer() != nullptr && other->getPeer()->isFocused(); }));
+        return other;
+    }
+
+    // Gives the window the input focus through the window manager, as a click on it would.
+    void activateWindow()
+    {
+        run ({ "xdotool", "windowactivate", "--sync", windowIdOf (*window) });
+        ASSERT_TRUE (WindowSync::waitUntil ([this]
+                                            { return window->getPeer()->isFocused(); }));
+    }
+
+    // Real key presses through the X server (XTest) into the focused window; then waits until the
+    // field shows the text.
+    void typeReally (juce::TextEditor& field, const juce::StringArray& xdotoolArguments, const juce::String& expectedText)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (xdotoolArguments);
+        run (command);
+        ASSERT_TRUE (WindowSync::waitUntil ([&]
+                                            { return field.getText() == expectedText; }))
+            << field.getText();
         settle();
     }
 
@@ -307,16 +444,98 @@ TEST_F (SigninPanelTest, RedMarkShowsOnlyWhileTheMarkedFieldHasTheFocus)
     EXPECT_GT (redPixelsAround (*panel, *password), 100);
 
     // The window loses the focus to another window: the mark goes away with the focus.
-    juce::DocumentWindow other ("other", juce::Colours::grey, 0);
-    other.setUsingNativeTitleBar (true);
-    other.setBounds (10, 10, 200, 100);
-    other.setVisible (true);
-    other.toFront (true);
-    ASSERT_TRUE (ts::waitUntil ([&]
-                                { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
+    const auto other = focusAnotherWindow();
     EXPECT_TRUE (ts::waitUntil ([this]
                                 { return ! password->hasKeyboardFocus (false); }));
     EXPECT_EQ (redPixelsAround (*panel, *password), 0);
+}
+
+TEST_F (SigninPanelTest, RedMarkAsTheXServerShowsItAfterRealTyping)
+{
+    struct Case
+    {
+        const char* field; // "e" or "p"
+        juce::String bad, completion;
+        int backspaces; // back from the completed text to the bad one
+    };
+
+    const Case cases[] = {
+        { "e", "kim@example", ".com", 4 },
+        { "p", "abc", "de", 2 },
+    };
+
+    const auto waitForFrame = [] (juce::TextEditor& field, bool whole)
+    {
+        WindowSync::waitUntil ([&]
+                               {
+                                   const FrameOnScreen frame (field);
+                                   return whole ? frame.isWhole() : frame.isGone(); });
+        const FrameOnScreen frame (field);
+        EXPECT_TRUE (whole ? frame.isWhole() : frame.isGone()) << frame.describe();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.field + (": " + c.bad));
+        ASSERT_NO_FATAL_FAILURE (open());
+        auto& field = juce::String (c.field) == "e" ? *email : *password;
+        ASSERT_NO_FATAL_FAILURE (activateWindow());
+        field.grabKeyboardFocus();
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+
+        // Not acceptable, with the focus: the whole frame.
+        ASSERT_NO_FATAL_FAILURE (typeReally (field, { "type", "--delay", "20", "--", c.bad }, c.bad));
+        ASSERT_TRUE (SigninComponent::isMarked (field));
+        waitForFrame (field, true);
+
+        // Acceptable: nothing of it is left.
+        ASSERT_NO_FATAL_FAILURE (typeReally (field, { "type", "--delay", "20", "--", c.completion }, c.bad + c.completion));
+        ASSERT_FALSE (SigninComponent::isMarked (field));
+        waitForFrame (field, false);
+
+        // Not acceptable again: the whole frame again.
+        juce::StringArray keys { "key", "--delay", "20" };
+
+        for (int i = 0; i < c.backspaces; ++i)
+            keys.add ("BackSpace");
+
+        ASSERT_NO_FATAL_FAILURE (typeReally (field, keys, c.bad));
+        waitForFrame (field, true);
+
+        // The focus goes to another window: nothing is left. Back in the field: all of it again.
+        const auto other = focusAnotherWindow();
+        ASSERT_TRUE (WindowSync::waitUntil ([&]
+                                            { return ! field.hasKeyboardFocus (false); }));
+        waitForFrame (field, false);
+
+        ASSERT_NO_FATAL_FAILURE (activateWindow());
+        field.grabKeyboardFocus();
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+        waitForFrame (field, true);
+        window.reset();
+    }
+}
+
+TEST_F (SigninPanelTest, ProgressMirrorTicksOnlyWhileASignInRuns)
+{
+    ASSERT_NO_FATAL_FAILURE (open<WatchedPanel>());
+    auto& watched = dynamic_cast<WatchedPanel&> (*panel);
+    EXPECT_FALSE (watched.isMirrorRunning());
+
+    // Nobody listens at the site's port: the request fails, after its transfer has run.
+    EXPECT_FALSE (watched.signIn ("joe@example.com", "secret"));
+    EXPECT_TRUE (watched.mirrorRanDuringTransfer);
+    EXPECT_FALSE (watched.isMirrorRunning());
+    EXPECT_TRUE (watched.showsPublishedValue());
+
+    // The hidden alert keeps no bar that ticks on its own.
+    auto* alert = watched.getProgressWindow();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_FALSE (alert->isVisible());
+
+    for (auto* child : alert->getChildren())
+        if (dynamic_cast<juce::ProgressBar*> (child) != nullptr)
+            EXPECT_FALSE (child->isVisible());
 }
 
 TEST_F (SigninPanelTest, MarkedFieldKeepsTheFocusWithinTheWindowOnly)
@@ -344,20 +563,13 @@ TEST_F (SigninPanelTest, MarkedFieldKeepsTheFocusWithinTheWindowOnly)
     EXPECT_TRUE (password->hasKeyboardFocus (false));
 
     // Another window takes the focus: nothing is taken back from it.
-    juce::DocumentWindow other ("other", juce::Colours::grey, 0);
-    other.setUsingNativeTitleBar (true);
-    other.setBounds (10, 10, 200, 100);
-    other.setWantsKeyboardFocus (true);
-    other.setVisible (true);
-    other.toFront (true);
-    ASSERT_TRUE (ts::waitUntil ([&]
-                                { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
+    const auto other = focusAnotherWindow();
     EXPECT_TRUE (ts::waitUntil ([this]
                                 { return ! password->hasKeyboardFocus (false); }));
     ts::waitUntil ([]
                    { return false; },
                    300);
-    EXPECT_TRUE (other.getPeer()->isFocused());
+    EXPECT_TRUE (other->getPeer()->isFocused());
     EXPECT_FALSE (password->hasKeyboardFocus (false));
 }
 

@@ -27,6 +27,49 @@ protected:
 };
 
 const SettingsFiles::Values defaults { { "lastMainWindowPos", "" }, { "username", "" }, { "password", "" }, { "checkupdates", "1" } };
+
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.data(), bytes.size());
+}
+
+std::string utf16LittleEndian (const juce::String& text)
+{
+    std::string bytes ("\xff\xfe");
+
+    for (auto c : text)
+        bytes += { (char) (c & 0xff), (char) (c >> 8) };
+
+    return bytes;
+}
+
+struct FileCase
+{
+    const char* name;
+    std::string bytes;
+};
+
+const std::string ann = "<VALUE name=\"username\" val=\"ann@example.com\"/>";
+const std::string properties = "<PROPERTIES>" + ann + "</PROPERTIES>";
+
+// Files that the framework's reader hangs on, overflows its stack with or reads past the end of,
+// and others that are not strictly well-formed: all of them are files that cannot be read.
+const FileCase unreadableFiles[] = {
+    { "empty processing instruction", "<PROPERTIES><?"
+                                      "?>x" },
+    { "processing instruction and text", "<PROPERTIES>" + ann + "<?pi x?>x</PROPERTIES>" },
+    { "deep nesting", "<PROPERTIES>" + juce::String::repeatedString ("<a>", 50000).toStdString() + juce::String::repeatedString ("</a>", 50000).toStdString() + "</PROPERTIES>" },
+    { "doctype", "<!DOCTYPE PROPERTIES>" + properties },
+    { "entity", "<!DOCTYPE PROPERTIES [<!ENTITY e \"ann\">]><PROPERTIES><VALUE name=\"username\" val=\"&e;\"/></PROPERTIES>" },
+    { "truncated entity", "<PROPERTIES><VALUE name=\"username\" val=\"a&#x" },
+    { "not utf-8", "<PROPERTIES><VALUE name=\"username\" val=\"\xff\xfe\"/></PROPERTIES>" },
+    { "text after the root", properties + "x" },
+    { "root tag past the first look", "<PROPERTIES pad=\"" + std::string (8189 - 15, 'x') + "\xc3\xa9\">" + ann + "</PROPERTIES>" },
+    { "utf-16 past the first look", utf16LittleEndian ("<PROPERTIES>" + juce::String::repeatedString (ann, 100) + "</PROPERTIES>") },
+    { "binary form", std::string ("PROP\1\0\0\0", 8) },
+    { "start tag over 64 KiB", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (1 << 16, 'x') + "\"/></PROPERTIES>" },
+};
 } // namespace
 
 TEST_F (SettingsStoreTest, LivesInTheXdgConfigFolder)
@@ -253,4 +296,146 @@ TEST_F (SettingsStoreTest, StoreCanBeCreatedAgainAfterDeletion)
     SettingsStore::deleteInstance();
     EXPECT_EQ (SettingsStore::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
+}
+
+TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
+{
+    auto file = SettingsStore::getSettingsFile();
+
+    for (const auto& c : unreadableFiles)
+    {
+        writeBytes (file, c.bytes);
+
+        EXPECT_EQ (settings().getAllProperties().size(), 0) << c.name;
+        EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1") << c.name;
+
+        // The file is left as it is until the next save replaces it.
+        EXPECT_EQ (file.getSize(), (juce::int64) c.bytes.size()) << c.name;
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << c.name;
+
+        settings().setValue ("username", "new@example.com");
+        EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "new@example.com" } })) << c.name;
+    }
+}
+
+TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
+{
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000);
+
+    const FileCase files[] = {
+        { "plain", properties },
+        { "declaration and byte-order mark", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + properties },
+        { "processing instruction before the root", "<?pi x?>" + properties },
+        { "utf-16", utf16LittleEndian (properties) },
+        { "long value after the root tag", "<PROPERTIES><VALUE name=\"pad\" val=\"" + longName.toStdString() + "\"/>" + ann + "</PROPERTIES>" },
+    };
+
+    for (const auto& c : files)
+    {
+        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+        EXPECT_EQ (settings().getValue ("username"), "ann@example.com") << c.name;
+        SettingsStore::deleteInstance();
+    }
+
+    EXPECT_EQ (settings().getValue ("pad"), longName);
+}
+
+TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
+{
+    auto older = SettingsStore::getOlderSettingsFile();
+
+    std::vector<FileCase> cases (std::begin (unreadableFiles), std::end (unreadableFiles));
+    cases.push_back ({ "another root", "<OTHER>" + ann + "</OTHER>" });
+    cases.push_back ({ "cut short", "<PROPERTIES>" + ann });
+
+    for (const auto& c : cases)
+    {
+        writeBytes (older, c.bytes);
+
+        EXPECT_EQ (settings().getValue ("checkupdates"), "1") << c.name;
+        EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFile()), defaults) << c.name; // written at once
+        EXPECT_EQ (closeAndRead(), defaults) << c.name;
+
+        EXPECT_EQ (older.getSize(), (juce::int64) c.bytes.size()) << c.name;
+
+        // Not tried again once the new file exists.
+        settings().setValue ("username", "new@example.com");
+        EXPECT_EQ (closeAndRead()["username"], "new@example.com") << c.name;
+        EXPECT_TRUE (older.existsAsFile()) << c.name;
+
+        SettingsStore::getSettingsFile().deleteFile();
+    }
+}
+
+TEST_F (SettingsStoreTest, ValuesTheSaveCannotTakeAreDropped)
+{
+    struct ValueCase
+    {
+        const char* name;
+        juce::String value;
+        bool kept;
+    };
+
+    const auto namesOfAttributes = [] (int count)
+    {
+        juce::StringArray attributes;
+
+        for (int i = 0; i < count; ++i)
+            attributes.add ("a" + juce::String (i) + "=\"\"");
+
+        return attributes.joinIntoString (" ");
+    };
+
+    const ValueCase cases[] = {
+        { "address", "ann@example.com", true },
+        { "address in brackets", "<ann@example.com>", true },
+        { "element", "<a>x</a>", true },
+        { "control characters", juce::String::fromUTF8 ("a\x01"
+                                                        "b\x1f"
+                                                        "c\xef\xbf\xbe"),
+          true },
+        { "processing instruction and text", "<r><?pi?>a", false },
+        { "empty processing instruction", "<r><?"
+                                          "?>a",
+          false },
+        { "deep nesting", juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31), false },
+        { "doctype", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", false },
+        { "hexadecimal reference cut short", "<a>&#x41", false },
+        { "element the check refuses", "<1/>", false },
+        { "repeated attribute", "<a b=\"1\" b=\"2\"/>", false },
+        { "long", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000), true }, // each written as &#233;
+        { "long and plain", juce::String::repeatedString ("x", 65000), true },
+        { "too long for its tag", juce::String::repeatedString ("x", 65536), false },
+        { "element with too many names", "<a " + namesOfAttributes (1021) + "/>", false }, // with PROPERTIES, VALUE, name, val and a
+        { "element with as many names as may be", "<a " + namesOfAttributes (1019) + "/>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        settings().setValue ("username", c.value);
+        settings().setValue ("checkupdates", "0");
+        SettingsStore::deleteInstance();
+
+        EXPECT_EQ (settings().getValue ("checkupdates"), "0") << c.name; // the file is still read
+        EXPECT_EQ (settings().containsKey ("username"), c.kept) << c.name;
+
+        if (c.kept)
+            EXPECT_EQ (settings().getValue ("username"), c.value) << c.name;
+
+        settings().removeValue ("username");
+    }
+}
+
+TEST_F (SettingsStoreTest, UnsafeValuesReadFromAFileAreNotSavedAgain)
+{
+    writeBytes (SettingsStore::getSettingsFile(),
+                "<PROPERTIES><VALUE name=\"bad\" val=\"&lt;r&gt;&lt;?pi?&gt;a\"/><VALUE name=\"control\" val=\"a&#1;b\"/>" + ann + "</PROPERTIES>");
+
+    EXPECT_EQ (settings().getValue ("control"), juce::String::fromUTF8 ("a\x01"
+                                                                        "b"));
+    settings().setValue ("checkupdates", "1");
+
+    EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "ann@example.com" }, { "control", juce::String::fromUTF8 ("a\x01"
+                                                                                                                                "b") },
+                                                        { "checkupdates", "1" } }));
 }

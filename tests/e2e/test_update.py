@@ -178,6 +178,27 @@ class Update(unittest.TestCase):
             self.assertEqual(program.wait_for_exit(), 0)
             self.assertNotEqual(program.read_settings().get("lastchecked", "0"), "0")
 
+    def test_hostile_feed_is_a_failed_check(self):
+        hostile = {
+            "50,000 nested elements": "<updates>" + "<a>" * 50000,
+            "processing instruction and text": "<updates><" + "??>a</updates>",
+            "character reference cut short": "<updates><product id=\"fwin\"><version>3.0&#x",
+        }
+        for name, text in hostile.items():
+            with self.subTest(name), e2e.Program() as program:
+                self.site.configure({"feed": text})
+                fetched = len(self.requests(FEED))
+                program.write_settings(self.due_settings())
+                program.start()
+
+                main = program.wait_for_window()
+                self.assertEqual(len(self.requests(FEED)), fetched + 1)
+                self.assertEqual(program.find_windows("Check Update"), [])
+                program.close_window(main)
+                self.assertEqual(program.wait_for_exit(), 0)
+                self.assertEqual(program.read_settings().get("lastchecked"), "0", "a failed read is no check")
+                self.assertEqual(self.requests(DOWNLOAD), [])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -22,58 +22,122 @@ public:
     double drawnValue = -2.0;
     juce::String drawnText = "not drawn";
 };
-} // namespace
 
-TEST (ProgressMirror, FeedsAProgressBarFromTheAtomicValue)
+bool sameValue (double a, double b)
 {
-    std::atomic<double> progress { 0.0 };
-    ProgressMirror mirror (progress);
-    NotingLookAndFeel lookAndFeel;
-    juce::ProgressBar bar (mirror.getValue());
-    bar.setLookAndFeel (&lookAndFeel);
-    bar.setSize (200, 20);
-    bar.setVisible (true);
+    return std::isnan (a) ? std::isnan (b) : a == b;
+}
 
-    const auto drawAfter = [&] (double value)
+// A mirror and the bar that watches it, as the panels have them.
+class ProgressMirrorTest : public testing::Test
+{
+protected:
+    ProgressMirrorTest()
     {
-        // Written from another thread, as the transfer does.
-        std::thread writer ([&]
+        bar.setLookAndFeel (&lookAndFeel);
+        bar.setSize (200, 20);
+        bar.setVisible (true);
+    }
+
+    ~ProgressMirrorTest() override { bar.setLookAndFeel (nullptr); }
+
+    // Written from another thread, as the transfer does.
+    void publish (double value)
+    {
+        std::thread writer ([this, value]
                             { progress.store (value, std::memory_order_relaxed); });
         writer.join();
+    }
 
-        // The mirror and the bar take it up on their timers, which come late on a busy machine:
-        // draw until the bar has drawn the value (or give up after 20 s and let the checks tell).
-        const auto drawn = [&]
-        {
-            const auto mirrored = mirror.getValue();
-            const auto mirrorHasIt = std::isnan (value) ? std::isnan (mirrored) : mirrored == value;
-            const auto barHasIt = std::isnan (value) ? ! (lookAndFeel.drawnValue >= 0.0) : lookAndFeel.drawnValue == value;
-            return mirrorHasIt && barHasIt;
-        };
+    // Runs the message loop, drawing the bar now and then, until the condition holds; timers come
+    // late on a busy machine, so the limit is generous.
+    void runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
-        const auto end = juce::Time::getMillisecondCounter() + 20000;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-        bar.createComponentSnapshot (bar.getLocalBounds());
-
-        while (! drawn() && juce::Time::getMillisecondCounter() < end)
+        do
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             bar.createComponentSnapshot (bar.getLocalBounds());
-        }
+        } while (! condition() && juce::Time::getMillisecondCounter() < end);
+    }
+
+    bool barHasDrawn (double value) const
+    {
+        return std::isnan (value) ? ! (lookAndFeel.drawnValue >= 0.0) : lookAndFeel.drawnValue == value;
+    }
+
+    std::atomic<double> progress { 0.0 };
+    ProgressMirror mirror { progress };
+    NotingLookAndFeel lookAndFeel;
+    juce::ProgressBar bar { mirror.getValue() };
+};
+} // namespace
+
+TEST_F (ProgressMirrorTest, FeedsTheBarWhileATransferRuns)
+{
+    mirror.start();
+
+    struct Case
+    {
+        double value;
+        const char* text;
     };
 
-    drawAfter (0.25);
-    EXPECT_DOUBLE_EQ (mirror.getValue(), 0.25);
-    EXPECT_EQ (lookAndFeel.drawnText, "25%");
+    const Case cases[] = {
+        { 0.25, "25%" },
+        { 1.0, "100%" },
+        { std::numeric_limits<double>::quiet_NaN(), "" }, // nothing announced yet: an empty bar
+    };
 
-    drawAfter (1.0);
-    EXPECT_EQ (lookAndFeel.drawnText, "100%");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        publish (c.value);
+        runUntil ([&]
+                  { return sameValue (mirror.getValue(), c.value) && barHasDrawn (c.value); });
+        EXPECT_TRUE (sameValue (mirror.getValue(), c.value));
+        EXPECT_TRUE (barHasDrawn (c.value));
+        EXPECT_EQ (lookAndFeel.drawnText, c.text);
+    }
 
-    // Nothing announced yet: an empty bar without text.
-    drawAfter (std::numeric_limits<double>::quiet_NaN());
-    EXPECT_TRUE (std::isnan (mirror.getValue()));
-    EXPECT_FALSE (lookAndFeel.drawnValue >= 0.0);
-    EXPECT_EQ (lookAndFeel.drawnText, "");
+    mirror.stop();
+}
 
-    bar.setLookAndFeel (nullptr);
+TEST_F (ProgressMirrorTest, TicksOnlyWhileATransferRunsAndKeepsTheFinalValue)
+{
+    // Before any transfer: the value it was built with, and no timer.
+    publish (0.125);
+    EXPECT_FALSE (mirror.isRunning());
+    EXPECT_EQ (mirror.getValue(), 0.0);
+
+    // Twice, as a download's second attempt or a second sign-in runs the same mirror again.
+    for (const auto last : { 0.75, 1.0 })
+    {
+        SCOPED_TRACE (last);
+        publish (0.0);
+        mirror.start();
+        EXPECT_TRUE (mirror.isRunning());
+        EXPECT_EQ (mirror.getValue(), 0.0);
+
+        publish (0.5);
+        runUntil ([this]
+                  { return mirror.getValue() == 0.5; });
+        EXPECT_EQ (mirror.getValue(), 0.5);
+        EXPECT_TRUE (mirror.isRunning());
+
+        // The last value arrives just before the end, with no tick in between.
+        publish (last);
+        mirror.stop();
+        EXPECT_FALSE (mirror.isRunning());
+        EXPECT_EQ (mirror.getValue(), last);
+        runUntil ([&]
+                  { return barHasDrawn (last); });
+        EXPECT_TRUE (barHasDrawn (last));
+
+        // Nothing is copied once the transfer is over.
+        publish (0.25);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (mirror.getValue(), last);
+    }
 }

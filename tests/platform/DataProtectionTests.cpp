@@ -152,6 +152,73 @@ TEST_F (DataProtectionTest, UnsafeKeyFilesAreRefused)
     }
 }
 
+TEST_F (DataProtectionTest, KeyFolderMustBeTheUsersOwnRealFolder)
+{
+    juce::MemoryBlock stored, back;
+    ASSERT_TRUE (DataProtection::protect (bytes ("hunter2"), stored));
+    const auto folder = DataProtection::getKeyFile().getParentDirectory();
+    const auto keyFolder = root.getChildFile ("key-folder"); // the folder with its key, moved aside
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        bool accepted;
+        bool needsRoot = false; // to give the folder to another user
+    };
+
+    const Case cases[] = {
+        { "a link to a folder with the key", [&]
+          { ASSERT_TRUE (keyFolder.createSymbolicLink (folder, true)); },
+          false },
+        { "someone else's folder", [&]
+          { ASSERT_TRUE (keyFolder.moveFileTo (folder)); ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534), 0); },
+          false,
+          true },
+        { "a folder of mode 0755", [&]
+          { ASSERT_TRUE (keyFolder.moveFileTo (folder)); ::chmod (folder.getFullPathName().toRawUTF8(), 0755); },
+          true },
+        { "a file in place of the folder", [&]
+          { ASSERT_TRUE (folder.replaceWithText ("not a folder")); ::chmod (folder.getFullPathName().toRawUTF8(), 0700); },
+          false },
+    };
+
+    for (auto& c : cases)
+    {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (DataProtection::unprotect (stored, back));
+
+        keyFolder.deleteRecursively();
+        ASSERT_TRUE (folder.moveFileTo (keyFolder));
+        ASSERT_NO_FATAL_FAILURE (c.make());
+
+        EXPECT_EQ (DataProtection::unprotect (stored, back), c.accepted);
+        juce::MemoryBlock fresh;
+        EXPECT_EQ (DataProtection::protect (bytes ("new"), fresh), c.accepted);
+        EXPECT_EQ (fresh.isEmpty(), ! c.accepted);
+
+        if (c.accepted)
+            EXPECT_EQ (modeOf (folder), 0700u);
+
+        // Nothing was written through a refused folder: the moved-aside folder holds its key only.
+        if (keyFolder.isDirectory())
+            EXPECT_EQ (keyFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+        // Back as it was, for the next case.
+        if (folder.isSymbolicLink() || ! folder.isDirectory())
+        {
+            ASSERT_TRUE (::unlink (folder.getFullPathName().toRawUTF8()) == 0);
+            ASSERT_TRUE (keyFolder.moveFileTo (folder));
+        }
+
+        ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), ::geteuid(), ::getegid()), 0);
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+    }
+}
+
 TEST_F (DataProtectionTest, ConcurrentFirstUseAgreesOnOneKey)
 {
     constexpr int count = 8;

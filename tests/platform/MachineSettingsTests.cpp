@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -52,15 +53,69 @@ TEST_F (MachineSettingsTest, ValueFromTheFirstFolderThatHasTheFile)
     EXPECT_EQ (helpFile(), "");
 }
 
-TEST_F (MachineSettingsTest, FileWritableByOthersIsIgnored)
+TEST_F (MachineSettingsTest, OnlyATrustworthyFileIsRead)
 {
-    write ("a", "Help_file=/evil\n", 0666);
-    write ("b", "Help_file=/good\n", 0644);
-    setFolders ({ "a", "b" });
-    EXPECT_EQ (helpFile(), "/good");
+    const auto line = juce::String ("Help_file=/from-a\n");
 
-    write ("a", "Help_file=/evil\n", 0664);
-    EXPECT_EQ (helpFile(), "/good");
+    // The line, then comment characters up to the size in bytes.
+    const auto fillTo = [&] (const juce::File& file, int size)
+    {
+        ASSERT_TRUE (file.replaceWithText (line + juce::String::repeatedString ("#", size - line.length()), false, false, nullptr));
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+        ASSERT_EQ (file.getSize(), size);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make; // given the path of the file in folder a
+        bool trusted;
+        bool needsRoot = false; // to give the file to another user
+    };
+
+    const Case cases[] = {
+        { "good", [] (const juce::File&) {}, true },
+        { "a link to a good file", [&] (const juce::File& file)
+          {
+              const auto target = root.getFile().getChildFile ("elsewhere.conf");
+              ASSERT_TRUE (target.replaceWithText (line));
+              ::chmod (target.getFullPathName().toRawUTF8(), 0644);
+              ASSERT_TRUE (file.deleteFile());
+              ASSERT_TRUE (target.createSymbolicLink (file, true));
+          },
+          false },
+        { "owned by another user", [] (const juce::File& file)
+          { ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0); },
+          false,
+          true },
+        { "group-writable", [] (const juce::File& file)
+          { ::chmod (file.getFullPathName().toRawUTF8(), 0664); },
+          false },
+        { "world-writable", [] (const juce::File& file)
+          { ::chmod (file.getFullPathName().toRawUTF8(), 0646); },
+          false },
+        { "64 KB", [&] (const juce::File& file)
+          { fillTo (file, 64 * 1024); },
+          true },
+        { "over 64 KB", [&] (const juce::File& file)
+          { fillTo (file, 64 * 1024 + 1); },
+          false },
+    };
+
+    write ("b", "Help_file=/from-b\n");
+    setFolders ({ "a", "b" });
+
+    for (const auto& c : cases)
+    {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+
+        SCOPED_TRACE (c.name);
+        const auto file = write ("a", line);
+        ASSERT_NO_FATAL_FAILURE (c.make (file));
+        EXPECT_EQ (helpFile(), c.trusted ? "/from-a" : "/from-b");
+        ASSERT_TRUE (file.deleteFile());
+    }
 }
 
 TEST_F (MachineSettingsTest, MissingValuesGiveTheEmptyDefault)

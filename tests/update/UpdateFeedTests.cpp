@@ -3,6 +3,8 @@
 #include "update/UpdateFeed.h"
 #include "update/UpdateOffer.h"
 
+#include <iterator>
+
 namespace
 {
 juce::String feedWith (const juce::String& products, const juce::String& root = "updates")
@@ -61,6 +63,91 @@ TEST (UpdateFeed, RootAndProductMatching)
     }
 }
 
+TEST (UpdateFeed, OnlyStrictlyWellFormedFeedsAreRead)
+{
+    const auto nested = [] (int levels)
+    {
+        return "<updates>" + juce::String::repeatedString ("<a>", levels - 1) + juce::String::repeatedString ("</a>", levels - 1) + "</updates>";
+    };
+
+    // Elements of as many distinct tag names, or one element with as many distinct attribute names.
+    const auto namedElements = [] (int count)
+    {
+        juce::String text;
+
+        for (int i = 0; i < count; ++i)
+            text << "<e" << i << "/>";
+
+        return text;
+    };
+
+    const auto namedAttributes = [] (int count)
+    {
+        juce::MemoryOutputStream text;
+
+        for (int i = 0; i < count; ++i)
+            text << "<e a" << i << "=\"\"/>";
+
+        return text.toString();
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool readable;
+    };
+
+    // Several of these hang the framework's own reader, overflow its stack or read past its end.
+    const Case cases[] = {
+        { "empty processing instruction and text", "<r><?"
+                                                   "?>a",
+          false },
+        { "empty processing instruction in the root", "<updates><?"
+                                                      "?>a</updates>",
+          false },
+        { "processing instruction and text in the root", feedWith ("<?pi x?>a" + product ("3.0")), false },
+        { "processing instruction in a product", feedWith ("<product id=\"fwin\"><?pi?><version>3.0</version></product>"), false },
+        { "processing instruction before the root", "<?pi x?><updates>" + product ("3.0") + "</updates>", true },
+        { "truncated character reference", "<updates><product id=\"fwin\"><version>3.0&#x", false },
+        { "truncated decimal reference", "<updates><product id=\"fwin\"><version>3.0&#", false },
+        { "50,000 unclosed elements", "<updates>" + juce::String::repeatedString ("<a>", 50000), false },
+        { "50,000 closed elements", nested (50000), false },
+        { "32 levels", nested (32), true },
+        { "33 levels", nested (33), false },
+        { "doctype", "<!DOCTYPE updates><updates>" + product ("3.0") + "</updates>", false },
+        { "internal entity", "<!DOCTYPE updates [<!ENTITY v \"3.0\">]><updates><product id=\"fwin\"><version>&v;</version></product></updates>", false },
+        { "undeclared entity", feedWith (product ("&v;")), false },
+        { "text after the root", feedWith (product ("3.0")) + "junk", false },
+        { "two roots", feedWith (product ("3.0")) + "<updates/>", false },
+        { "mismatched end tag", "<updates><product id=\"fwin\"><version>3.0</vers></product></updates>", false },
+        { "repeated attribute", "<updates><product id=\"fwin\" id=\"x\"><version>3.0</version></product></updates>", false },
+        { "character 0 by reference", feedWith (product ("3&#0;")), false },
+        { "start tag of 64 KiB", "<updates a=\"" + juce::String::repeatedString ("x", 65536 - 14) + "\">" + product ("3.0") + "</updates>", true },
+        { "longer start tag", "<updates a=\"" + juce::String::repeatedString ("x", 65536 - 13) + "\">" + product ("3.0") + "</updates>", false },
+        { "4 MiB of references in an attribute", "<updates a=\"" + juce::String::repeatedString ("&amp;", (4 << 20) / 5) + "\">" + product ("3.0") + "</updates>", false },
+        { "1,024 names", "<updates>" + namedElements (1024 - 5) + product ("3.0") + "</updates>", true },
+        { "1,025 names", "<updates>" + namedElements (1024 - 4) + product ("3.0") + "</updates>", false },
+        { "200,000 attribute names", "<updates>" + namedAttributes (200000) + product ("3.0") + "</updates>", false },
+        { "4 MiB of references in text", feedWith (product ("3.0", "<releasenotes>" + juce::String::repeatedString ("&amp;", (4 << 20) / 5) + "</releasenotes>")), true },
+        { "another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><updates>" + product (juce::String::fromUTF8 ("3.0\xc3\xa9")) + "</updates>", true },
+        { "utf-16 declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><updates>" + product ("3.0") + "</updates>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        UpdateFeed feed;
+        EXPECT_EQ (feed.read (c.text), c.readable) << c.name;
+
+        if (! c.readable)
+            EXPECT_EQ (feed.version, "") << c.name;
+    }
+
+    UpdateFeed declared;
+    ASSERT_TRUE (declared.read (cases[std::size (cases) - 2].text));
+    EXPECT_EQ (declared.version, juce::String::fromUTF8 ("3.0\xc3\xa9")); // read as UTF-8 whatever the declaration says
+}
+
 TEST (UpdateFeed, SeveralProductsAndEarlierNotes)
 {
     const auto text = feedWith (
@@ -112,6 +199,9 @@ TEST (UpdateOffer, Versions)
         { "99999999999999999999999.0", "2.2.2.2", true, "99999999999999999999999.0.0.0", "2.2.2.2" },
         { "3x.0", "2.2.2.2", true, "3x.0.0.0", "2.2.2.2" },
         { "junk", "2.2.2.2", false, "junk.0.0.0", "2.2.2.2" },
+        { "2. 3", "2.2.2.2", true, "2. 3.0.0", "2.2.2.2" }, // white space before a part's digits is skipped
+        { "2.\t1", "2.2.2.2", false, "2.\t1.0.0", "2.2.2.2" },
+        { "2..3", "2.0.2", true, "2..3.0", "2.0.2.0" }, // an empty part is 0
     };
 
     for (const auto& c : cases)
@@ -192,6 +282,8 @@ TEST (UpdateOffer, PriceText)
         { "<price>   </price>", "3.0.0.0", free },
         { "", "3.0.0.0", free },
         { "<price>49</price>", "10.0", paid ("49") },
+        { "<price>49</price>", " 3", paid ("49") },
+        { "<price>49</price>", " 2. 9", free },
     };
 
     for (const auto& c : cases)
@@ -250,4 +342,16 @@ TEST (UpdateOffer, NoticeText)
     EXPECT_EQ (paid.getNoticeText(),
                "A new version is available!\r\n\r\nCurrent version = 2.2.0.0\r\nAvailable version = 3.0.0.0\r\n\r\n"
                "This is a paid update. The price for this update is 49 Euro ex. VAT.\r\n\r\nRelease notes for this version:\r\n\r\n");
+}
+
+TEST (UpdateOffer, HugeReleaseNotesAreLaidOutWhole)
+{
+    // 4 MiB of "- ", the most a feed may hold.
+    const auto dashes = juce::String::repeatedString ("- ", 2 << 20);
+    EXPECT_EQ (offerFor (feedWith (product ("3.0", "<releasenotes>" + dashes + "</releasenotes>"))).getReleaseNotes(),
+               juce::String::repeatedString ("\r\n- ", 2 << 20));
+
+    const auto entries = juce::String::repeatedString ("<releasenotes id=\"1\">- x</releasenotes>", 100000);
+    EXPECT_EQ (offerFor (feedWith (product ("3.0", "<previous>" + entries + "</previous>"))).getReleaseNotes(),
+               "\r\n\r\nPrevious release notes:" + juce::String::repeatedString ("\r\n\r\n1\r\n\r\n- x", 100000));
 }
