@@ -8,22 +8,6 @@
 
 namespace
 {
-// A signature file holds a few dozen characters; anything much larger is not one.
-constexpr juce::int64 maxSignatureFileSize = 1024;
-
-bool readSignature (const juce::File& signatureFile, unsigned char (&signature)[crypto_sign_BYTES])
-{
-    if (! signatureFile.existsAsFile() || signatureFile.isSymbolicLink() || signatureFile.getSize() > maxSignatureFileSize)
-        return false;
-
-    const auto text = signatureFile.loadFileAsString().trim();
-    size_t length = 0;
-
-    return sodium_base642bin (signature, sizeof (signature), text.toRawUTF8(), text.getNumBytesAsUTF8(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL)
-               == 0
-           && length == crypto_sign_BYTES;
-}
-
 std::vector<CodeSignatureKey> trustedKeys()
 {
     std::vector<CodeSignatureKey> keys (std::begin (makerSigningKeys), std::end (makerSigningKeys));
@@ -34,30 +18,52 @@ std::vector<CodeSignatureKey> trustedKeys()
 }
 } // namespace
 
-bool CodeSignature::isValidlySigned (const juce::File& installer)
+static_assert (CodeSignature::signatureBytes == crypto_sign_BYTES);
+
+bool CodeSignature::isSignedByMaker (const juce::MemoryBlock& message, const juce::MemoryBlock& signature)
 {
-    if (sodium_init() < 0)
+    if (sodium_init() < 0 || signature.getSize() != crypto_sign_BYTES)
         return false;
 
-    if (! installer.existsAsFile() || installer.isSymbolicLink())
-        return false;
-
-    unsigned char signature[crypto_sign_BYTES];
-
-    if (! readSignature (installer.getSiblingFile (installer.getFileName() + ".sig"), signature))
-        return false;
-
-    const auto size = installer.getSize();
-    juce::MemoryMappedFile mapped (installer, juce::MemoryMappedFile::readOnly);
     static const unsigned char nothing = 0;
-    const auto* message = size == 0 ? &nothing : static_cast<const unsigned char*> (mapped.getData());
-
-    if (message == nullptr || (size > 0 && (juce::int64) mapped.getSize() != size))
-        return false;
+    const auto* bytes = message.isEmpty() ? &nothing : static_cast<const unsigned char*> (message.getData());
+    const auto* signatureData = static_cast<const unsigned char*> (signature.getData());
 
     for (const auto& key : trustedKeys())
-        if (crypto_sign_verify_detached (signature, message, (unsigned long long) size, key.data()) == 0)
+        if (crypto_sign_verify_detached (signatureData, bytes, (unsigned long long) message.getSize(), key.data()) == 0)
             return true;
 
     return false;
+}
+
+juce::String CodeSignature::sha256Of (const juce::File& file)
+{
+    if (sodium_init() < 0 || file.isSymbolicLink() || ! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init (&state);
+    juce::HeapBlock<unsigned char> buffer (65536);
+
+    for (;;)
+    {
+        const auto got = in.read (buffer.get(), 65536);
+
+        if (got < 0 || in.getStatus().failed())
+            return {};
+
+        if (got == 0)
+            break;
+
+        crypto_hash_sha256_update (&state, buffer.get(), (unsigned long long) got);
+    }
+
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final (&state, digest);
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
 }

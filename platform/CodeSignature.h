@@ -2,13 +2,19 @@
 
 #include <juce_core/juce_core.h>
 
-// The installer's signature: beside the installer lies "<installer's file name>.sig", the
-// Ed25519 signature of the installer's bytes as one line of Base64. It is valid when it verifies
-// against one of the maker's public keys compiled into the program.
+// The maker's release signature (Ed25519 against the public keys compiled into the program) and
+// the SHA-256 digests of the files a signed release lists.
 class CodeSignature
 {
 public:
-    static bool isValidlySigned (const juce::File& installer);
+    static constexpr size_t signatureBytes = 64;
+
+    // True when the 64-byte signature of the message verifies against one of the maker's keys.
+    static bool isSignedByMaker (const juce::MemoryBlock& message, const juce::MemoryBlock& signature);
+
+    // The file's SHA-256 as 64 lower-case hex digits; "" when it is not a regular file (links
+    // included) or cannot be read to its end.
+    static juce::String sha256Of (const juce::File& file);
 
 private:
     CodeSignature() = delete;

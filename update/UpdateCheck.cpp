@@ -1,5 +1,8 @@
 #include "update/UpdateCheck.h"
 
+#include "net/cURLListener.h"
+#include "net/cURLWrapper.h"
+#include "update/HttpsOnly.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 #include "update/UpdateFeed.h"
@@ -13,44 +16,96 @@ UpdateCheck::UpdateCheck (juce::String siteRootToUse, juce::File folderToUse, ju
 {
 }
 
-juce::URL UpdateCheck::getFeedUrl() const
+juce::String UpdateCheck::getFeedUrl() const
 {
-    return juce::URL (siteRoot + "/files_demos/updates_fwin.xml");
+    return siteRoot + "/files_demos/updates_fwin.xml";
 }
+
+namespace
+{
+// Collects the feed's body up to a limit and tells the waiting thread when the transfer is over.
+class FeedTransfer : public cURLListener
+{
+public:
+    explicit FeedTransfer (juce::int64 limit) : maxBytes (limit) {}
+
+    void transferStarting() override {}
+
+    void transferFinished (bool failed) override
+    {
+        succeeded = ! failed;
+        ended.signal();
+    }
+
+    int transferProgress (cURLWrapper* w, double dlTotal, double dlNow, double ulTotal, double ulNow) override
+    {
+        return reportProgress (abortTransfer, progress, w, dlTotal, dlNow, ulTotal, ulNow);
+    }
+
+    int writeData (const char* data, size_t size, size_t count, cURLWrapper* w) override
+    {
+        if ((juce::int64) (body.getDataSize() + size * count) > maxBytes)
+            return 0;
+
+        return writeToOutput (abortTransfer, data, size, count, w);
+    }
+
+    int readData (char* buffer, size_t size, size_t count, cURLWrapper* w) override
+    {
+        return readFromUpload (abortTransfer, buffer, size, count, w);
+    }
+
+    int headerReceived (const char*, size_t size, size_t count, cURLWrapper*) override
+    {
+        return acceptHeader (abortTransfer, size, count);
+    }
+
+    juce::MemoryOutputStream body;
+    juce::WaitableEvent ended;
+    std::atomic<bool> succeeded { false };
+    std::atomic<bool> abortTransfer { false };
+
+private:
+    const juce::int64 maxBytes;
+    std::atomic<double> progress { 0.0 };
+};
+} // namespace
 
 bool UpdateCheck::fetchFeed (juce::String& text) const
 {
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + overallTimeoutMs;
-    auto stream = getFeedUrl().createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                      .withConnectionTimeoutMs (connectionTimeoutMs));
+    FeedTransfer transfer (maxFeedBytes);
+    // Declared after the listener, so that it is deleted first and its thread is over by then.
+    cURLWrapper wrapper;
 
-    if (stream == nullptr)
+    if (! wrapper.init())
         return false;
 
-    juce::MemoryOutputStream body;
-    char buffer[1024]; // small reads, so that a trickling server meets the deadline soon
+    wrapper.addListener (&transfer);
 
-    for (;;)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
+    const auto ready = allowHttpsOnly (wrapper)
+                       && wrapper.setOpt (CURLOPT_FOLLOWLOCATION, 1)
+                       && wrapper.setOpt (CURLOPT_MAXREDIRS, 5)
+                       && wrapper.setOpt (CURLOPT_CONNECTTIMEOUT_MS, connectionTimeoutMs)
+                       && wrapper.setOpt (CURLOPT_TIMEOUT_MS, overallTimeoutMs)
+                       && wrapper.setOpt (CURLOPT_MAXFILESIZE_LARGE, maxFeedBytes)
+                       && wrapper.setOpt (CURLOPT_URL, getFeedUrl());
 
-        const auto got = stream->read (buffer, (int) sizeof (buffer));
-
-        if (got <= 0)
-            break;
-
-        if (body.getDataSize() + (size_t) got > (size_t) maxFeedBytes)
-            return false;
-
-        body.write (buffer, (size_t) got);
-    }
-
-    // A connection cut or timed out in the middle of the body is a failed read too.
-    if (auto* web = dynamic_cast<juce::WebInputStream*> (stream.get()); web != nullptr && web->isError())
+    if (! ready)
         return false;
 
-    text = body.toString();
+    wrapper.outputStream = &transfer.body;
+    wrapper.perform();
+
+    // libcurl keeps to the overall limit; the margin only guards against a transfer that does not.
+    if (! transfer.ended.wait (overallTimeoutMs + 5000))
+        transfer.abortTransfer = true;
+
+    wrapper.waitForThreadToExit (-1);
+
+    if (! transfer.succeeded)
+        return false;
+
+    text = transfer.body.toString();
     return true;
 }
 
@@ -83,7 +138,7 @@ UpdateCheck::Result UpdateCheck::run (juce::PropertySet& settings, juce::Compone
     auto result = Result::notDownloaded;
 
     if (dialog.hasDownloaded() && archive.existsAsFile())
-        result = UpdateInstaller::install (archive, offer.getFileName()) == UpdateInstaller::Outcome::started
+        result = UpdateInstaller::install (archive, offer.getFileName(), offer.getAvailableVersion(), applicationVersion) == UpdateInstaller::Outcome::started
                      ? Result::installerStarted
                      : Result::notInstalled;
 

@@ -24,14 +24,15 @@ public:
     // once a feed has been read. The dialog is centred around the component.
     Result run (juce::PropertySet& settings, juce::Component* centreAround);
 
-    // Reads the feed text; false on a failed read, a time-out or a feed larger than the limit.
+    // Reads the feed text over https only (also after a redirect), blocking the calling thread
+    // while the transfer runs; false on a failed read, a time-out or a feed larger than the limit.
     bool fetchFeed (juce::String& text) const;
 
-    juce::URL getFeedUrl() const;
+    juce::String getFeedUrl() const;
 
     int connectionTimeoutMs = 15000;
     int overallTimeoutMs = 60000;
-    static constexpr int maxFeedBytes = 4 * 1024 * 1024;
+    juce::int64 maxFeedBytes = 4 * 1024 * 1024;
 
 private:
     juce::String siteRoot;

@@ -1,6 +1,7 @@
 #include "update/UpdateDialog.h"
 
 #include "net/cURLWrapper.h"
+#include "update/HttpsOnly.h"
 
 namespace
 {
@@ -105,15 +106,27 @@ void UpdateDialog::buttonClicked (juce::Button* button)
     {
         progress = 1.0;
         cancelButton->setEnabled (false);
+        auto hide = false;
 
-        if (idle)
         {
-            hideWindow();
+            // Against the end of a run: the press either stops the download or finds it over.
+            const juce::ScopedLock lock (endOfRunLock);
+            hide = idle;
+
+            if (! hide && isThreadRunning())
+            {
+                signalThreadShouldExit();
+                notify();
+            }
         }
-        else if (isThreadRunning())
+
+        if (hide)
         {
-            signalThreadShouldExit();
-            notify();
+            // Also just after a download has ended well: nothing is installed then.
+            if (downloaded.exchange (false))
+                archive.deleteFile();
+
+            hideWindow();
         }
     }
     else if (button == downloadButton.get())
@@ -145,7 +158,18 @@ int UpdateDialog::transferProgress (cURLWrapper* wrapper, double dlTotal, double
 
 int UpdateDialog::writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper)
 {
-    return writeToOutput (abortTransfer, data, size, count, wrapper);
+    if (archiveBytes + (juce::int64) (size * count) > maxArchiveBytes)
+    {
+        archiveTooLarge = true;
+        return 0;
+    }
+
+    const auto taken = writeToOutput (abortTransfer, data, size, count, wrapper);
+
+    if (taken > 0)
+        archiveBytes += taken;
+
+    return taken;
 }
 
 int UpdateDialog::readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper)
@@ -162,9 +186,22 @@ void UpdateDialog::run()
 {
     downloaded = false;
     progress = 0.0;
-    const auto ok = downloadUpdate();
+    auto ok = downloadUpdate();
+
+    {
+        const juce::ScopedLock lock (endOfRunLock);
+        // A Cancel pressed as the last bytes came in wins.
+        ok = ok && ! threadShouldExit();
+        downloaded = ok;
+        idle = true;
+    }
+
+    if (! ok)
+        archive.deleteFile();
+
     progress = 1.0;
 
+    // Only now: a Cancel pressed once it is enabled finds the dialog idle, and so is never lost.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
                                      {
                                          if (safe == nullptr)
@@ -173,13 +210,8 @@ void UpdateDialog::run()
                                          safe->shownProgress.stop();
                                          safe->cancelButton->setEnabled (true); });
 
-    idle = true;
-
     if (ok)
-    {
-        downloaded = true;
         sendChangeMessage();
-    }
 }
 
 void UpdateDialog::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -255,6 +287,12 @@ bool UpdateDialog::downloadUpdate()
 
     wrapper->addListener (this);
 
+    if (! allowHttpsOnly (*wrapper))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
+        return false;
+    }
+
     // No content encoding is asked for: the resume offset counts the bytes as they are stored.
     wrapper->setOpt (CURLOPT_CONNECTTIMEOUT, 60);
     wrapper->setOpt (CURLOPT_TIMEOUT, 28800);
@@ -277,6 +315,11 @@ bool UpdateDialog::downloadUpdate()
             archive.deleteFile();
 
         auto stream = std::make_unique<juce::FileOutputStream> (archive, 32768);
+
+        archiveBytes = attempt == 1 ? 0 : archive.getSize();
+        archiveTooLarge = false;
+        // libcurl refuses an announced length over what is left (0 would mean no limit).
+        wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, juce::jmax ((juce::int64) 1, maxArchiveBytes - archiveBytes));
 
         if (attempt == 1)
         {
@@ -309,7 +352,7 @@ bool UpdateDialog::downloadUpdate()
 
         if (transferResult < 0)
         {
-            setStatus (wrapper->lastError);
+            setStatus (archiveTooLarge ? juce::String (curl_easy_strerror (CURLE_FILESIZE_EXCEEDED)) : wrapper->lastError);
             wrapper->waitForThreadToExit (-1);
             continue;
         }

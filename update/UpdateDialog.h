@@ -40,7 +40,8 @@ public:
     // True while no download runs.
     bool isIdle() const noexcept { return idle.load(); }
 
-    // True once the latest download has ended well; the archive is then complete.
+    // True once the latest download has ended well and "Cancel" was not pressed after it; the
+    // archive is then complete.
     bool hasDownloaded() const noexcept { return downloaded.load(); }
 
     juce::String getStatusText() const;
@@ -48,6 +49,10 @@ public:
     juce::TextButton& getCancelButton() noexcept { return *cancelButton; }
 
     static constexpr int maxAttempts = 3;
+
+    // A larger archive fails the attempt with libcurl's "Maximum file size exceeded"; the count
+    // includes what earlier attempts wrote. Set before the download starts.
+    juce::int64 maxArchiveBytes = juce::int64 (2) * 1024 * 1024 * 1024;
 
     // Called on the message thread with each status text as it is shown.
     std::function<void (const juce::String&)> onStatusChange;
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<juce::TextButton> downloadButton;
     std::unique_ptr<juce::TextButton> cancelButton;
 
+    juce::CriticalSection endOfRunLock;
     std::atomic<bool> idle { true };
     std::atomic<bool> downloaded { false };
     int transferResult = 0;
@@ -77,6 +83,8 @@ private:
     juce::String siteRoot;
     std::atomic<double> progress { 0.0 };
     std::atomic<bool> abortTransfer { false };
+    std::atomic<juce::int64> archiveBytes { 0 };
+    std::atomic<bool> archiveTooLarge { false };
     ProgressMirror shownProgress { progress };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateDialog)

@@ -1,8 +1,8 @@
 #include "update/UpdateInstaller.h"
 
-#include "platform/CodeSignature.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessLauncher.h"
+#include "update/ReleaseTrust.h"
 #include "update/ZipEntryName.h"
 
 namespace
@@ -15,7 +15,11 @@ bool isPlainFileName (const juce::String& name)
 }
 } // namespace
 
-UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive, const juce::String& fileName, juce::int64 maxUnpackedBytes)
+UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
+                                                   const juce::String& fileName,
+                                                   const juce::String& offeredVersion,
+                                                   const juce::String& runningVersion,
+                                                   juce::int64 maxUnpackedBytes)
 {
     const auto folder = PrivateTempFolder::createFreshFolder (archive.getParentDirectory(), "unpacked-");
 
@@ -34,7 +38,8 @@ UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive, co
 
     const auto installer = folder.getChildFile (fileName);
 
-    if (! isPlainFileName (fileName) || ! CodeSignature::isValidlySigned (installer))
+    if (! isPlainFileName (fileName)
+        || ReleaseTrust::check (folder, made, fileName, offeredVersion, runningVersion) != ReleaseTrust::Verdict::trusted)
     {
         folder.deleteRecursively();
         return Outcome::notValidlySigned;

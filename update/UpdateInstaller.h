@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 // Unpacks a downloaded release archive into a fresh folder of its own and starts the installer
-// it holds when the installer carries a valid signature.
+// it holds when the release is signed by the maker (see ReleaseTrust).
 class UpdateInstaller
 {
 public:
@@ -13,15 +13,20 @@ public:
     {
         started,
         extractionFailed, // nothing unpacked is left; the archive stays
-        notValidlySigned, // nothing unpacked is left
+        notValidlySigned, // not a trusted release: nothing unpacked is left
         startFailed
     };
 
     // Unpacks into a new private folder made beside the archive, never into the archive's own
-    // folder. The installer is the file named `fileName` at the top of what was unpacked. After a
-    // good signature it is made executable and started with no arguments; its folder is then
-    // kept at shut-down. On every other outcome the unpacked folder is removed.
-    static Outcome install (const juce::File& archive, const juce::String& fileName, juce::int64 maxUnpackedBytes = UpdateArchive::maxUnpackedBytes);
+    // folder. The installer is the file named `fileName` at the top of what was unpacked. When
+    // the release's manifest names the offered version, newer than the running one, and vouches
+    // for every unpacked file, the installer is made executable and started with no arguments;
+    // its folder is then kept at shut-down. On every other outcome the unpacked folder is removed.
+    static Outcome install (const juce::File& archive,
+                            const juce::String& fileName,
+                            const juce::String& offeredVersion,
+                            const juce::String& runningVersion,
+                            juce::int64 maxUnpackedBytes = UpdateArchive::maxUnpackedBytes);
 
 private:
     UpdateInstaller() = delete;

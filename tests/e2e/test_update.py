@@ -7,6 +7,7 @@ The program must be built with FERROWIN_TRUST_TEST_KEY=ON (the test build is), s
 tests/update/test-signing-key.pem, which signs the installer here."""
 
 import base64
+import hashlib
 import os
 import re
 import shutil
@@ -38,18 +39,27 @@ def feed(version):
             "<releasenotes>Faster start.- Fewer clicks</releasenotes></product></updates>" % (INSTALLER, version))
 
 
-def make_release(folder, record):
-    """A release archive: an installer script that records its run, and its Ed25519 signature."""
+def make_release(folder, record, version="2.3"):
+    """A release archive: an installer script that records its run, a read-me, and the manifest
+    that lists both with their SHA-256, signed with Ed25519 as a maker does it with openssl."""
     installer = os.path.join(folder, INSTALLER)
     with open(installer, "w") as f:
         f.write("#!/bin/sh\necho \"ran $# $0\" >> '%s'\n" % record)
-    signature = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", TEST_KEY, "-in", installer],
+    readme = b"Thank you for updating.\n"
+    with open(installer, "rb") as f:
+        files = [(INSTALLER, f.read()), ("docs/readme.txt", readme)]
+    body = "version %s\n" % version
+    body += "".join("%s  %s\n" % (hashlib.sha256(data).hexdigest(), name) for name, data in files)
+    body_path = os.path.join(folder, "manifest-body")
+    with open(body_path, "w") as f:
+        f.write(body)
+    signature = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", TEST_KEY, "-in", body_path],
                                check=True, capture_output=True).stdout
-    archive = os.path.join(folder, "release.zip")
+    archive = os.path.join(folder, "release-%s.zip" % version)
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
-        z.write(installer, INSTALLER)
-        z.writestr(INSTALLER + ".sig", base64.b64encode(signature).decode() + "\n")
-        z.writestr("docs/readme.txt", "Thank you for updating.\n")
+        for name, data in files:
+            z.writestr(name, data)
+        z.writestr(INSTALLER + ".sig", body + base64.b64encode(signature).decode() + "\n")
     return archive
 
 
@@ -144,6 +154,24 @@ class Update(unittest.TestCase):
             self.assertEqual(program.wait_for_exit(), 0)
             self.assertEqual(program.read_settings()["lastchecked"], str(checked))
             self.assertEqual(len(self.requests(DOWNLOAD)), 1)
+
+    def test_an_older_signed_release_is_not_installed(self):
+        older = make_release(self.work, self.record, version="2.2.1")
+        self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": older}}})
+        with e2e.Program() as program:
+            program.write_settings(self.due_settings())
+            program.start()
+
+            dialog = program.wait_for_window("Check Update")
+            program.settled_geometry(dialog)
+            program.activate(dialog)
+            program.click(dialog, *DOWNLOAD_BUTTON)
+
+            main = program.wait_for_window(timeout=30)
+            self.assertEqual(len(self.requests(DOWNLOAD)), 1)
+            program.close_window(main)
+            self.assertEqual(program.wait_for_exit(), 0)
+            self.assertFalse(os.path.exists(self.record))
 
     def test_closing_the_dialog_goes_on_to_the_main_window(self):
         with e2e.Program() as program:

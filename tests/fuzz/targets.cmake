@@ -2,7 +2,7 @@
 # project (to build them). Each target <name> is built from the first file of
 # ferrowinFuzz_<name>, here in tests/fuzz/, and the program's own sources after it; it links
 # ferrowinFuzz_<name>_libs. Its corpus is corpus/<name>/, its dictionary dictionaries/<name>.dict.
-set (ferrowinFuzzTargets feed archive answer form signature settings)
+set (ferrowinFuzzTargets feed archive answer form manifest settings)
 
 set (ferrowinFuzz_feed FeedFuzzer.cpp update/UpdateFeed.cpp update/UpdateOffer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_feed_libs PkgConfig::EXPAT)
@@ -10,7 +10,7 @@ set (ferrowinFuzz_archive ArchiveFuzzer.cpp update/UpdateArchive.cpp update/ZipD
     platform/DiskSpace.cpp platform/NewPrivateFile.cpp platform/PrivateTempFolder.cpp)
 set (ferrowinFuzz_answer AnswerFuzzer.cpp account/AccountForm.cpp)
 set (ferrowinFuzz_form FormFuzzer.cpp account/FormChecks.cpp account/AccountForm.cpp)
-set (ferrowinFuzz_signature SignatureFuzzer.cpp platform/CodeSignature.cpp)
-set (ferrowinFuzz_signature_libs PkgConfig::SODIUM)
+set (ferrowinFuzz_manifest ManifestFuzzer.cpp update/ReleaseManifest.cpp platform/CodeSignature.cpp)
+set (ferrowinFuzz_manifest_libs PkgConfig::SODIUM)
 set (ferrowinFuzz_settings SettingsFuzzer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_settings_libs PkgConfig::EXPAT)

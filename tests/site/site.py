@@ -4,9 +4,10 @@
 Usage: site.py --certs DIR [--rogue] [--state DIR] [--log FILE] [--verbose]
 
 Listens on a free port of 127.0.0.1 (reach it as https://localhost:PORT) with DIR/server.pem and
-DIR/server.key (DIR/rogue-server.* with --rogue). Prints the port on the first line of its output
-and the state folder on the second, then serves until it is terminated (SIGTERM or SIGINT) or
-the process that started it ends.
+DIR/server.key (DIR/rogue-server.* with --rogue), and serves the same site over plain http on a
+second free port, the target of the redirects that tests configure. Prints the https port on the
+first line of its output and the state folder on the second, then serves until it is terminated
+(SIGTERM or SIGINT) or the process that started it ends.
 
 The state folder holds:
   config.json    what the site answers; re-read at every request (write it whole, then rename)
@@ -47,6 +48,7 @@ DEFAULT_CONFIG = {
     "logout": {},
     "feed": None,
     "files": {},
+    "redirects": {},
 }
 
 DEFAULT_COOKIES = [
@@ -193,6 +195,7 @@ class Handler(BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         state = self.server.state
         state.record({
+            "scheme": self.server.scheme,
             "method": self.command,
             "path": url.path,
             "query": url.query,
@@ -205,6 +208,13 @@ class Handler(BaseHTTPRequestHandler):
             "time": time.time(),
         })
         config = state.config()
+
+        redirect = (config.get("redirects") or {}).get(self.path)
+        if redirect and self.server.scheme == "https":
+            location = redirect["location"].replace("{http}", "http://localhost:%d" % self.server.plain_port) \
+                                           .replace("{https}", "https://localhost:%d" % self.server.server_address[1])
+            self.simple(int(redirect.get("status", 302)), b"", None, [("Location", location)])
+            return
 
         if url.path == LOGIN_PATH:
             self.login(config, body, allow_redirect=True)
@@ -279,8 +289,21 @@ class Handler(BaseHTTPRequestHandler):
         if isinstance(setup, str):
             setup = {"body": setup}
         time.sleep(float(setup.get("delay", 0)))
-        self.simple(int(setup.get("status", 200)), answer_body(setup, ""),
-                    setup.get("content_type", "text/xml"))
+        body = answer_body(setup, "")
+        chunk_delay = float(setup.get("chunk_delay", 0))
+        if chunk_delay <= 0:
+            self.simple(int(setup.get("status", 200)), body, setup.get("content_type", "text/xml"))
+            return
+        # A trickle: chunk_size bytes at a time with a pause between them.
+        self.send_response(int(setup.get("status", 200)))
+        self.send_header("Content-Type", setup.get("content_type", "text/xml"))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        chunk_size = max(1, int(setup.get("chunk_size", 1)))
+        for offset in range(0, len(body), chunk_size):
+            self.wfile.write(body[offset:offset + chunk_size])
+            self.wfile.flush()
+            time.sleep(chunk_delay)
 
     def download(self, config, name):
         setup = config.get("files", {}).get(name)
@@ -313,7 +336,11 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Type", content_type)
         for header in headers:
             self.send_header(*header)
-        self.send_header("Content-Length", str(length))
+        chunked = bool(setup.get("chunked"))
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(length))
         self.end_headers()
         if self.command == "HEAD":
             return
@@ -330,19 +357,25 @@ class Handler(BaseHTTPRequestHandler):
             limit = min(limit, int(cut_after))
         stall_at = int(stall_after) if stall_after is not None else None
 
+        def send(data):
+            if chunked and data:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
+            elif data:
+                self.wfile.write(data)
+
         for chunk in source.chunks(start, length, chunk_size):
             if sent + len(chunk) > limit:
                 chunk = chunk[:limit - sent]
             if stall_at is not None and sent + len(chunk) >= stall_at:
                 head = chunk[:stall_at - sent]
-                self.wfile.write(head)
+                send(head)
                 self.wfile.flush()
                 sent += len(head)
                 chunk = chunk[len(head):]
                 self.stall(float(setup.get("stall_seconds", 3600)))
                 stall_at = None
             if chunk:
-                self.wfile.write(chunk)
+                send(chunk)
                 sent += len(chunk)
             if sent >= limit:
                 break
@@ -350,6 +383,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(chunk_delay)
 
+        if chunked and not cut:
+            self.wfile.write(b"0\r\n\r\n")
         self.wfile.flush()
         if cut:
             self.cut_connection()
@@ -382,15 +417,36 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
 
+class PlainSite(ThreadingHTTPServer):
+    """The same site over plain http: a program that follows a redirect here has left https."""
+    daemon_threads = True
+    allow_reuse_address = True
+    scheme = "http"
+
+    def __init__(self, state, verbose):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.state = state
+        self.verbose = verbose
+        self.plain_port = self.server_address[1]
+
+    def handle_error(self, request, client_address):
+        error = sys.exc_info()[1]
+        if isinstance(error, (ConnectionError, BrokenPipeError, TimeoutError)) and not self.verbose:
+            return
+        super().handle_error(request, client_address)
+
+
 class Site(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    scheme = "https"
 
-    def __init__(self, context, state, verbose):
+    def __init__(self, context, state, verbose, plain_port):
         super().__init__(("127.0.0.1", 0), Handler)
         self.context = context
         self.state = state
         self.verbose = verbose
+        self.plain_port = plain_port
 
     def get_request(self):
         sock, address = self.socket.accept()
@@ -432,7 +488,10 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(options.certs, stem + ".pem"), os.path.join(options.certs, stem + ".key"))
 
-    site = Site(context, SiteState(folder), options.verbose)
+    state = SiteState(folder)
+    plain = PlainSite(state, options.verbose)
+    threading.Thread(target=plain.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
+    site = Site(context, state, options.verbose, plain.plain_port)
     threading.Thread(target=leave_with_parent, args=(os.getppid(),), daemon=True).start()
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=site.shutdown, daemon=True).start())
     print(site.server_address[1], flush=True)

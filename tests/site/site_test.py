@@ -175,6 +175,40 @@ class SiteTest(unittest.TestCase):
         self.fetch("GET", "/files_demos/updates_fwin.xml")
         self.assertLess(time.monotonic() - start, 5)
 
+    def test_redirects_lead_to_the_plain_twin_which_records_its_requests(self):
+        target = "/get_update.php?f=a.zip"
+        self.configure({"files": {"a.zip": {"size": 1000}},
+                        "redirects": {target: {"status": 302, "location": "{http}" + target}}})
+        response, _ = self.fetch("GET", target)
+        self.assertEqual(response.status, 302)
+        location = response.headers["Location"]
+        self.assertTrue(location.startswith("http://localhost:"), location)
+        self.assertNotEqual(location, "http://localhost:%d%s" % (self.port, target))
+
+        plain = http.client.HTTPConnection("localhost", int(location.split(":")[2].split("/")[0]), timeout=10)
+        plain.request("GET", target)
+        answer = plain.getresponse()
+        self.assertEqual((answer.status, answer.read()), (200, generated(0, 1000)))
+        plain.close()
+        self.assertEqual([r["scheme"] for r in self.records()[-2:]], ["https", "http"])
+
+        # Only the exact target is redirected.
+        response, _ = self.fetch("GET", target + "&moved=1")
+        self.assertEqual(response.status, 200)
+
+    def test_chunked_downloads_and_trickling_feeds(self):
+        self.configure({"files": {"c.zip": {"size": 5000, "chunked": True, "chunk_size": 1000},
+                                  "cut.zip": {"size": 5000, "chunked": True, "chunk_size": 1000, "cut_after": 2500}},
+                        "feed": {"body": "<updates/>", "chunk_size": 4, "chunk_delay": 0.05}})
+        response, data = self.fetch("GET", "/get_update.php?f=c.zip")
+        self.assertEqual((response.headers["Transfer-Encoding"], response.headers["Content-Length"], data),
+                         ("chunked", None, generated(0, 5000)))
+        self.assertEqual(self.cut_lengths("cut.zip", 1), [2500])
+        start = time.monotonic()
+        _, data = self.fetch("GET", "/files_demos/updates_fwin.xml")
+        self.assertEqual(data, b"<updates/>")
+        self.assertGreaterEqual(time.monotonic() - start, 0.1)
+
 
 if __name__ == "__main__":
     unittest.main()

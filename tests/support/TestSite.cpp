@@ -303,6 +303,7 @@ juce::Array<TestSite::Request> TestSite::getRequests (const juce::String& path) 
             continue;
 
         Request request;
+        request.scheme = entry["scheme"].toString();
         request.method = entry["method"].toString();
         request.path = entry["path"].toString();
         request.query = entry["query"].toString();

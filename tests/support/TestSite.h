@@ -60,6 +60,7 @@ public:
     // One request as the site received it.
     struct Request
     {
+        juce::String scheme; // "https", or "http" for the plain server that redirects may lead to
         juce::String method, path, query, body, cookieHeader;
         juce::StringPairArray headers; // names in lower case
         juce::StringPairArray form; // the decoded form fields of the body

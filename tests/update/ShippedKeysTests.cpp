@@ -7,13 +7,10 @@
 // is shipped: the tests' key is not trusted there.
 TEST (ShippedCodeSignature, TestKeyIsNotTrusted)
 {
-    juce::TemporaryFile temp;
-    const auto dir = temp.getFile();
-    ASSERT_TRUE (dir.createDirectory());
-    const auto installer = dir.getChildFile ("setup");
-    ASSERT_TRUE (installer.replaceWithText ("#!/bin/sh\nexit 0\n", false, false, nullptr));
+    const juce::String body = TestSigner::manifestBody ("9.0.0.0", { { "setup", "#!/bin/sh\nexit 0\n" } });
+    const juce::MemoryBlock message (body.toRawUTF8(), body.getNumBytesAsUTF8());
+    const auto signature = TestSigner::signatureOf (message);
 
-    TestSigner::signFile (installer);
-    ASSERT_TRUE (installer.getSiblingFile ("setup.sig").existsAsFile());
-    EXPECT_FALSE (CodeSignature::isValidlySigned (installer));
+    ASSERT_EQ (signature.getSize(), CodeSignature::signatureBytes);
+    EXPECT_FALSE (CodeSignature::isSignedByMaker (message, signature));
 }

@@ -68,11 +68,15 @@ bool TestArchive::make (const juce::File& archive, const std::vector<Entry>& ent
     return ok;
 }
 
-bool TestArchive::makeRelease (const juce::File& archive, const juce::String& installerName, const juce::String& script, bool badSignature)
+bool TestArchive::makeRelease (const juce::File& archive,
+                               const juce::String& installerName,
+                               const juce::String& script,
+                               const juce::String& version,
+                               bool trustedKey)
 {
-    const auto signed_ = badSignature ? script + "tampered" : script;
-    const auto signature = TestSigner::signatureOf (juce::MemoryBlock (signed_.toRawUTF8(), signed_.getNumBytesAsUTF8()));
-    return make (archive, { { installerName, script }, { installerName + ".sig", signature + "\n" } });
+    const TestSigner::Files files { { installerName, script }, { "docs/readme.txt", "Thank you for updating.\n" } };
+    const auto manifest = TestSigner::signManifest (TestSigner::manifestBody (version, files), trustedKey);
+    return make (archive, { { installerName, script }, { "docs/", {}, Entry::folder }, { "docs/readme.txt", files[1].second }, { installerName + ".sig", manifest } });
 }
 
 juce::MemoryBlock TestArchive::makeRaw (const std::vector<RawEntry>& entries)

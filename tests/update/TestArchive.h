@@ -41,9 +41,14 @@ public:
     static juce::MemoryBlock makeRaw (const std::vector<RawEntry>& entries);
     static bool makeRaw (const juce::File& archive, const std::vector<RawEntry>& entries);
 
-    // The usual release: the installer script and its signature by the trusted test key (or a
-    // signature of something else when badSignature).
-    static bool makeRelease (const juce::File& archive, const juce::String& installerName, const juce::String& script, bool badSignature = false);
+    // The usual release: the installer script, a read-me in a folder, and the manifest
+    // "<installer>.sig" listing both for this version, signed by the trusted test key (or by an
+    // untrusted one).
+    static bool makeRelease (const juce::File& archive,
+                             const juce::String& installerName,
+                             const juce::String& script,
+                             const juce::String& version,
+                             bool trustedKey = true);
 
 private:
     TestArchive() = delete;

@@ -36,22 +36,38 @@ std::array<unsigned char, crypto_sign_SECRETKEYBYTES> untrustedSecretKey()
 }
 } // namespace
 
-juce::String TestSigner::signatureOf (const juce::MemoryBlock& message, bool trustedKey)
+juce::MemoryBlock TestSigner::signatureOf (const juce::MemoryBlock& message, bool trustedKey)
 {
     if (sodium_init() < 0)
         return {};
 
     const auto secretKey = trustedKey ? trustedSecretKey() : untrustedSecretKey();
-    unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached (signature, nullptr, static_cast<const unsigned char*> (message.getData()), message.getSize(), secretKey.data());
-    return juce::Base64::toBase64 (signature, sizeof (signature));
+    juce::MemoryBlock signature (crypto_sign_BYTES);
+    crypto_sign_detached (static_cast<unsigned char*> (signature.getData()), nullptr, static_cast<const unsigned char*> (message.getData()), message.getSize(), secretKey.data());
+    return signature;
 }
 
-void TestSigner::signFile (const juce::File& file, bool trustedKey)
+juce::String TestSigner::sha256Of (const juce::String& content)
 {
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    file.getSiblingFile (file.getFileName() + ".sig").replaceWithText (signatureOf (bytes, trustedKey) + "\n");
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256 (digest, reinterpret_cast<const unsigned char*> (content.toRawUTF8()), content.getNumBytesAsUTF8());
+    return juce::String::toHexString (digest, (int) sizeof (digest), 0);
+}
+
+juce::String TestSigner::manifestBody (const juce::String& version, const Files& files)
+{
+    auto body = "version " + version + "\n";
+
+    for (const auto& [name, content] : files)
+        body << sha256Of (content) << "  " << name << "\n";
+
+    return body;
+}
+
+juce::String TestSigner::signManifest (const juce::String& body, bool trustedKey)
+{
+    const auto signature = signatureOf (juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8()), trustedKey);
+    return body + juce::Base64::toBase64 (signature.getData(), signature.getSize()) + "\n";
 }
 
 juce::String TestSigner::installerScript (const juce::File& record)

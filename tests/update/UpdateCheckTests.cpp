@@ -3,6 +3,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/TestSite.h"
 #include "tests/update/ScratchTemp.h"
+#include "tests/update/SiteRedirects.h"
 #include "tests/update/TestArchive.h"
 #include "tests/update/TestSigner.h"
 #include "update/UpdateCheck.h"
@@ -54,6 +55,28 @@ private:
     UpdateDialogWindow* seen = nullptr;
 };
 
+// Runs a step on the message thread every 20 ms until it returns true.
+class Poller : private juce::Timer
+{
+public:
+    explicit Poller (std::function<bool()> stepToRun)
+        : step (std::move (stepToRun))
+    {
+        startTimer (20);
+    }
+
+    ~Poller() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (step())
+            stopTimer();
+    }
+
+    std::function<bool()> step;
+};
+
 class UpdateCheckTest : public ::testing::Test
 {
 protected:
@@ -72,12 +95,22 @@ protected:
         record.deleteFile();
     }
 
-    UpdateCheck::Result runCheck (const juce::String& version = "2.2.2.2")
+    UpdateCheck::Result runCheck (const juce::String& version = "2.2.2.2", int overallTimeoutMs = 4000)
     {
         UpdateCheck check (site.getRootUrl(), folder, version);
         check.connectionTimeoutMs = 2000;
-        check.overallTimeoutMs = 4000;
+        check.overallTimeoutMs = overallTimeoutMs;
         return check.run (settings, nullptr);
+    }
+
+    int plainRequests() const
+    {
+        int n = 0;
+
+        for (const auto& r : site.getRequests())
+            n += r.scheme != "https" ? 1 : 0;
+
+        return n;
     }
 
     bool lastCheckedIsRecent() const
@@ -165,7 +198,7 @@ TEST_F (UpdateCheckTest, ClosingTheDialogInstallsNothing)
 {
     site.setFeed (feedOffering ("2.3"));
     const auto leftover = folder.getChildFile ("Ferrowin_setup.zip");
-    ASSERT_TRUE (TestArchive::makeRelease (leftover, "Ferrowin_setup", TestSigner::installerScript (record)));
+    ASSERT_TRUE (TestArchive::makeRelease (leftover, "Ferrowin_setup", TestSigner::installerScript (record), "2.3"));
 
     juce::String title, notes;
     DialogDriver driver ([&] (UpdateDialogWindow& w, UpdateDialog& d)
@@ -193,27 +226,126 @@ TEST_F (UpdateCheckTest, ClosingTheDialogInstallsNothing)
     EXPECT_FALSE (record.exists());
 }
 
+TEST_F (UpdateCheckTest, FeedsThatLeaveHttpsOrTrickleAreNotRead)
+{
+    const juce::String feedPath = "/files_demos/updates_fwin.xml";
+    auto* trickle = new juce::DynamicObject();
+    trickle->setProperty ("body", feedOffering ("9.0"));
+    trickle->setProperty ("chunk_size", 16);
+    trickle->setProperty ("chunk_delay", 0.2);
+
+    struct Case
+    {
+        const char* name;
+        juce::var feed;
+        juce::var redirects;
+    };
+
+    const Case cases[] = {
+        { "redirected to http", feedOffering ("9.0"), redirectTo (feedPath, "{http}" + feedPath) },
+        { "redirected to http on another path", feedOffering ("9.0"), redirectTo (feedPath, "{http}/feed.xml") },
+        { "redirected to ftp", feedOffering ("9.0"), redirectTo (feedPath, "ftp://localhost/feed.xml") },
+        { "trickling past the deadline", juce::var (trickle), {} },
+    };
+
+    DialogDriver driver ([] (UpdateDialogWindow& w, UpdateDialog&)
+                         { w.closeButtonPressed(); });
+
+    for (const auto& c : cases)
+    {
+        site.clearRequests();
+        site.setConfigValue ("feed", c.feed);
+        site.setConfigValue ("redirects", c.redirects);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (runCheck ("2.2.2.2", 1000), UpdateCheck::Result::feedNotRead) << c.name;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.name;
+        EXPECT_EQ (settings.getValue ("lastchecked"), "12345") << c.name;
+        EXPECT_EQ (site.getRequests (feedPath).size(), 1) << c.name;
+        EXPECT_EQ (plainRequests(), 0) << c.name;
+    }
+
+    EXPECT_EQ (driver.timesShown, 0);
+
+    // A redirect that stays on https is followed.
+    site.setConfigValue ("feed", feedOffering ("2.2.2.2"));
+    site.setConfigValue ("redirects", redirectTo (feedPath, "{https}" + feedPath + "?moved=1"));
+    EXPECT_EQ (runCheck(), UpdateCheck::Result::noUpdate);
+    EXPECT_TRUE (lastCheckedIsRecent());
+    EXPECT_EQ (plainRequests(), 0);
+}
+
+TEST_F (UpdateCheckTest, EndingTheLoopDuringADownloadInstallsNothing)
+{
+    // A complete release, large enough to reach the disk in several pieces.
+    juce::Random random (42);
+    juce::String noise;
+
+    for (int i = 0; i < 200000; ++i)
+        noise << juce::String::charToString ((juce::juce_wchar) ('a' + random.nextInt (26)));
+
+    const TestSigner::Files files { { "Ferrowin_setup", TestSigner::installerScript (record) }, { "noise.txt", noise } };
+    juce::TemporaryFile served (".zip");
+    ASSERT_TRUE (TestArchive::make (served.getFile(),
+                                    { { files[0].first, files[0].second },
+                                      { files[1].first, files[1].second },
+                                      { "Ferrowin_setup.sig", TestSigner::signManifest (TestSigner::manifestBody ("2.3", files)) } }));
+    auto slow = TestSite::Download::ofFile (served.getFile());
+    slow.chunkSize = 4096;
+    slow.chunkDelay = 0.05;
+    site.setFeed (feedOffering ("2.3"));
+    site.setDownload ("Ferrowin_setup.zip", slow);
+
+    const auto archive = folder.getChildFile ("Ferrowin_setup.zip");
+    std::unique_ptr<Poller> ender;
+    auto archiveSizeAtEnd = (juce::int64) -1;
+
+    DialogDriver driver ([&] (UpdateDialogWindow& w, UpdateDialog& d)
+                         {
+                             d.getDownloadButton().triggerClick();
+                             ender = std::make_unique<Poller> ([&, window = &w]
+                                                               {
+                                                                   if (archive.getSize() == 0)
+                                                                       return false;
+
+                                                                   archiveSizeAtEnd = archive.getSize();
+                                                                   window->exitModalState (0);
+                                                                   return true; }); });
+
+    EXPECT_EQ (runCheck(), UpdateCheck::Result::notDownloaded);
+    EXPECT_GT (archiveSizeAtEnd, 0);
+    EXPECT_LT (archiveSizeAtEnd, served.getFile().getSize());
+    EXPECT_FALSE (archive.exists());
+    EXPECT_FALSE (folder.getChildFile ("Ferrowin_setup").exists());
+    EXPECT_FALSE (folder.getChildFile ("Ferrowin_setup.sig").exists());
+    juce::Thread::sleep (300);
+    EXPECT_FALSE (record.exists());
+}
+
 TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
 {
     struct Case
     {
         const char* name;
-        bool badSignature;
+        juce::String signedVersion;
+        bool trustedKey;
         UpdateCheck::Result result;
     };
 
+    // The feed offers 2.2.2.2 to the beta of that number.
     const Case cases[] = {
-        { "validly signed", false, UpdateCheck::Result::installerStarted },
-        { "bad signature", true, UpdateCheck::Result::notInstalled },
+        { "validly signed", "2.2.2.2", true, UpdateCheck::Result::installerStarted },
+        { "unknown key", "2.2.2.2", false, UpdateCheck::Result::notInstalled },
+        { "an older signed release", "2.2.2.1", true, UpdateCheck::Result::notInstalled },
     };
 
     for (const auto& c : cases)
     {
         record.deleteFile();
         folder.deleteRecursively();
-        folder.createDirectory();
+        ASSERT_TRUE (folder.createDirectory());
         juce::TemporaryFile served (".zip");
-        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.badSignature));
+        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.signedVersion, c.trustedKey));
         site.setFeed (feedOffering ("2.2.2.2"));
         site.setDownload ("Ferrowin_setup.zip", TestSite::Download::ofFile (served.getFile()));
 
@@ -231,5 +363,6 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
         juce::Thread::sleep (started ? 100 : 500);
         EXPECT_EQ (record.exists(), started) << c.name;
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "Ferrowin_setup").size(), started ? 1 : 0) << c.name;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "readme.txt").size(), started ? 1 : 0) << c.name;
     }
 }

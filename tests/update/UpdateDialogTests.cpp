@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSite.h"
+#include "tests/update/SiteRedirects.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 
@@ -108,9 +109,70 @@ TEST_F (UpdateDialogTest, Layout)
     EXPECT_EQ (window->getName(), "Check Update");
     EXPECT_EQ (dialog->getWidth(), 430);
     EXPECT_EQ (dialog->getHeight(), 440);
-    EXPECT_EQ (dialog->getDownloadButton().getButtonText(), "Download and Install");
-    EXPECT_EQ (dialog->getDownloadButton().getBounds(), juce::Rectangle<int> (24, 392, 150, 24));
-    EXPECT_EQ (dialog->getCancelButton().getBounds(), juce::Rectangle<int> (430 - 174, 392, 150, 24));
+
+    const juce::Colour white (0xffffffff), outline (0x80000000);
+
+    struct Child
+    {
+        juce::Rectangle<int> bounds;
+        juce::String text;
+    };
+
+    // In the order they were made.
+    const Child children[] = {
+        { { 24, 300, 382, 24 }, "" },
+        { { 24, 24, 382, 249 }, "notice" },
+        { { 24, 352, 382, 24 }, "" },
+        { { 24, 275, 150, 24 }, "Status" },
+        { { 24, 328, 150, 24 }, "Progress" },
+        { { 24, 392, 150, 24 }, "Download and Install" },
+        { { 256, 392, 150, 24 }, "Cancel" },
+    };
+
+    ASSERT_EQ (dialog->getNumChildComponents(), 7);
+
+    for (int i = 0; i < 7; ++i)
+    {
+        auto* child = dialog->getChildComponent (i);
+        const auto& expected = children[i];
+        EXPECT_EQ (child->getBounds(), expected.bounds) << i;
+        EXPECT_TRUE (child->isVisible()) << i;
+
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+        {
+            EXPECT_EQ (editor->getText(), expected.text) << i;
+            EXPECT_EQ (editor->findColour (juce::TextEditor::backgroundColourId), white) << i;
+            EXPECT_EQ (editor->findColour (juce::TextEditor::outlineColourId), outline) << i;
+            EXPECT_TRUE (editor->isReadOnly()) << i;
+            EXPECT_EQ (editor->isMultiLine(), i == 1) << i;
+        }
+        else if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            EXPECT_EQ (label->getText(), expected.text) << i;
+            EXPECT_EQ (label->getJustificationType(), juce::Justification (juce::Justification::centredLeft)) << i;
+        }
+        else if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            EXPECT_EQ (button->getButtonText(), expected.text) << i;
+            EXPECT_EQ (button->getTooltip(), expected.text) << i;
+        }
+        else
+        {
+            EXPECT_NE (dynamic_cast<juce::ProgressBar*> (child), nullptr) << i;
+        }
+    }
+
+    // The background runs from 0xfff6f3f2 at the top to 0xfff1f0f2 at the bottom.
+    juce::Image image (juce::Image::ARGB, 430, 440, true);
+    {
+        juce::Graphics g (image);
+        dialog->paint (g);
+    }
+
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1 && std::abs (a.getBlue() - b.getBlue()) <= 1 && a.getAlpha() == 255; };
+    EXPECT_TRUE (near (image.getPixelAt (5, 0), juce::Colour (0xfff6f3f2))) << image.getPixelAt (5, 0).toString();
+    EXPECT_TRUE (near (image.getPixelAt (5, 439), juce::Colour (0xfff1f0f2))) << image.getPixelAt (5, 439).toString();
     EXPECT_EQ (dialog->getStatusText(), "");
 }
 
@@ -319,4 +381,157 @@ TEST_F (UpdateDialogTest, DestroyedWhileDownloading)
     dialog = nullptr;
     settle();
     EXPECT_FALSE (archive.exists());
+}
+
+TEST_F (UpdateDialogTest, DownloadStaysOnHttps)
+{
+    site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (5000));
+    const juce::String target = "/get_update.php?f=Ferrowin_setup.zip";
+
+    const auto redirect = [&] (const juce::String& location)
+    { site.setConfigValue ("redirects", redirectTo (target, location)); };
+
+    redirect ("{http}" + target);
+    download();
+    ASSERT_TRUE (waitForIdle());
+
+    EXPECT_FALSE (dialog->hasDownloaded());
+    EXPECT_FALSE (archive.exists());
+    ASSERT_EQ (statuses.size(), 7) << statuses.joinIntoString (" | ");
+
+    for (auto i : { 2, 4, 6 })
+        EXPECT_EQ (statuses[i], "Unsupported protocol");
+
+    for (const auto& r : site.getRequests())
+        EXPECT_EQ (r.scheme, "https") << r.path;
+
+    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 3);
+
+    // A redirect that stays on https is followed.
+    open();
+    site.clearRequests();
+    redirect ("{https}" + target + "&moved=1");
+    download();
+    ASSERT_TRUE (waitUntil ([this]
+                            { return ! window->isVisible(); }));
+    EXPECT_TRUE (dialog->hasDownloaded());
+    EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 5000));
+    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 2);
+}
+
+TEST_F (UpdateDialogTest, ArchiveSizeLimit)
+{
+    const auto tooLarge = juce::String ("Maximum file size exceeded");
+
+    // The site's file entry as given, beside the generated bytes.
+    const auto file = [] (juce::int64 size, std::initializer_list<std::pair<const char*, juce::var>> more)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("size", size);
+
+        for (const auto& [key, value] : more)
+            object->setProperty (key, value);
+
+        auto* files = new juce::DynamicObject();
+        files->setProperty ("Ferrowin_setup.zip", juce::var (object));
+        return juce::var (files);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::var files;
+        bool accepted;
+        int requests;
+    };
+
+    const Case cases[] = {
+        { "at the limit", file (100000, {}), true, 1 },
+        { "at the limit once resumed", file (100000, { { "cut_after", 80000 }, { "cut_times", 1 } }), true, 2 },
+        { "announced as larger", file (100001, {}), false, 3 },
+        { "larger without a length", file (300000, { { "chunked", true } }), false, 3 },
+        { "larger without a length once resumed", file (150000, { { "chunked", true }, { "cut_after", 80000 }, { "cut_times", 1 } }), false, 3 },
+        { "at the limit without a length once resumed", file (100000, { { "chunked", true }, { "cut_after", 80000 }, { "cut_times", 1 } }), true, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        open();
+        site.clearRequests();
+        site.setConfigValue ("files", c.files);
+        dialog->maxArchiveBytes = 100000;
+        download();
+        ASSERT_TRUE (waitForIdle()) << c.name;
+
+        EXPECT_EQ (dialog->hasDownloaded(), c.accepted) << c.name;
+        EXPECT_EQ (archive.existsAsFile(), c.accepted) << c.name;
+        EXPECT_EQ (site.getRequests ("/get_update.php").size(), c.requests) << c.name;
+
+        if (c.accepted)
+            EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 100000)) << c.name;
+        else
+            EXPECT_EQ (dialog->getStatusText(), tooLarge) << c.name;
+    }
+}
+
+TEST_F (UpdateDialogTest, ResumeThatTheServerIgnores)
+{
+    auto file = TestSite::Download::generated (1000000);
+    file.cutAfter = 300000;
+    file.cutTimes = 1;
+    file.ignoreRange = true;
+    site.setDownload ("Ferrowin_setup.zip", file);
+
+    download();
+    ASSERT_TRUE (waitForIdle());
+
+    EXPECT_FALSE (dialog->hasDownloaded());
+    EXPECT_FALSE (archive.exists());
+    ASSERT_EQ (statuses.size(), 7) << statuses.joinIntoString (" | ");
+    EXPECT_EQ (statuses[4], "Requested range was not delivered by the server");
+    EXPECT_EQ (statuses[6], statuses[4]);
+    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 3);
+}
+
+TEST_F (UpdateDialogTest, CancelAsTheDownloadEndsIsNeverLost)
+{
+    // Presses Cancel the moment it is enabled again, which is after a good download here.
+    struct CancelWhenEnabled : public juce::ComponentListener
+    {
+        explicit CancelWhenEnabled (UpdateDialog& d) : dialog (d) {}
+
+        void componentEnablementChanged (juce::Component& c) override
+        {
+            if (! c.isEnabled() || pressed)
+                return;
+
+            pressed = true;
+            idleWhenPressed = dialog.isIdle();
+            dialog.buttonClicked (&dialog.getCancelButton());
+        }
+
+        UpdateDialog& dialog;
+        bool pressed = false;
+        bool idleWhenPressed = false;
+    };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        open();
+        site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (20000));
+        CancelWhenEnabled canceller (*dialog);
+        dialog->getCancelButton().setEnabled (false);
+        dialog->getCancelButton().addComponentListener (&canceller);
+
+        download();
+        ASSERT_TRUE (waitUntil ([&]
+                                { return canceller.pressed && ! window->isVisible(); }))
+            << round;
+        settle();
+
+        EXPECT_TRUE (canceller.idleWhenPressed) << round;
+        EXPECT_FALSE (dialog->hasDownloaded()) << round;
+        EXPECT_FALSE (archive.exists()) << round;
+        dialog->getCancelButton().removeComponentListener (&canceller);
+    }
 }

@@ -5,6 +5,7 @@
 #include "tests/update/ScratchTemp.h"
 #include "tests/update/TestArchive.h"
 #include "tests/update/TestSigner.h"
+#include "update/ReleaseTrust.h"
 #include "update/UpdateArchive.h"
 #include "update/UpdateInstaller.h"
 #include "update/ZipDirectory.h"
@@ -33,9 +34,14 @@ void makeArchive (const juce::File& archive, const std::vector<Entry>& entries)
     ASSERT_TRUE (TestArchive::make (archive, entries));
 }
 
-juce::String signatureOfText (const juce::String& text, bool trusted = true)
+juce::MemoryBlock bytesOf (const juce::String& text)
 {
-    return TestSigner::signatureOf (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), trusted);
+    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String signedManifest (const juce::String& version, const TestSigner::Files& files, bool trusted = true)
+{
+    return TestSigner::signManifest (TestSigner::manifestBody (version, files), trusted);
 }
 
 bool waitForFile (const juce::File& f, int ms)
@@ -138,10 +144,21 @@ protected:
         return found.size() == 1 ? found.getFirst() : juce::File();
     }
 
-    // The release as a list of raw entries: the installer and its signature.
+    // The release as a list of raw entries: the installer and the manifest that lists it.
     std::vector<RawEntry> release() const
     {
-        return { { "Ferrowin_setup", script.toStdString() }, { "Ferrowin_setup.sig", signatureOfText (script).toStdString() } };
+        return { { "Ferrowin_setup", script.toStdString() }, { "Ferrowin_setup.sig", signedManifest ("2.3", { { "Ferrowin_setup", script } }).toStdString() } };
+    }
+
+    UpdateInstaller::Outcome install (const juce::String& offered = "2.3", const juce::String& running = "2.2.2.2")
+    {
+        return UpdateInstaller::install (archive, "Ferrowin_setup", offered, running);
+    }
+
+    // The installer and the manifest that lists it, for archives that are refused before it counts.
+    std::vector<Entry> signedInstaller() const
+    {
+        return { { "Ferrowin_setup", script }, { "Ferrowin_setup.sig", signedManifest ("2.3", { { "Ferrowin_setup", script } }) } };
     }
 
     juce::File folder, outside, record, archive, cookie;
@@ -149,79 +166,172 @@ protected:
 };
 } // namespace
 
-TEST (CodeSignature, Verification)
+TEST (CodeSignature, SignatureAndDigest)
 {
+    const auto message = bytesOf ("version 2.3\n");
+    const auto good = TestSigner::signatureOf (message);
+
+    EXPECT_TRUE (CodeSignature::isSignedByMaker (message, good));
+    EXPECT_TRUE (CodeSignature::isSignedByMaker ({}, TestSigner::signatureOf ({})));
+    EXPECT_FALSE (CodeSignature::isSignedByMaker (bytesOf ("version 2.4\n"), good));
+    EXPECT_FALSE (CodeSignature::isSignedByMaker (message, TestSigner::signatureOf (message, false)));
+
+    auto cut = good;
+    cut.setSize (63);
+    EXPECT_FALSE (CodeSignature::isSignedByMaker (message, cut));
+    EXPECT_FALSE (CodeSignature::isSignedByMaker (message, {}));
+
     juce::TemporaryFile temp;
     const auto dir = temp.getFile();
     ASSERT_TRUE (dir.createDirectory());
-    const auto installer = dir.getChildFile ("setup");
-    const auto sig = dir.getChildFile ("setup.sig");
-    const juce::String content = "#!/bin/sh\nexit 0\n";
-    const auto good = signatureOfText (content);
+    const auto file = dir.getChildFile ("file");
 
     struct Case
     {
-        const char* name;
-        juce::String installerText;
-        juce::String sigText; // empty: no signature file
-        bool valid;
+        const char* content;
+        const char* sha256;
     };
 
     const Case cases[] = {
-        { "good", content, good, true },
-        { "good with line breaks and blanks", content, "  " + good + "\r\n\n", true },
-        { "empty installer signed", "", signatureOfText (""), true },
-        { "changed installer", content + " ", good, false },
-        { "untrusted key", content, signatureOfText (content, false), false },
-        { "no signature file", content, "", false },
-        { "not base64", content, "not a signature at all!", false },
-        { "too short", content, good.substring (0, 40), false },
-        { "too long", content, juce::Base64::toBase64 (juce::String::repeatedString ("x", 65)), false },
-        { "url-safe alphabet", content, good.replace ("+", "-").replace ("/", "_"), good.containsAnyOf ("+/") ? false : true },
-        { "huge file", content, good + juce::String::repeatedString (" ", 2000), false },
-        { "two signatures", content, good + "\n" + good, false },
+        { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+        { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
     };
 
     for (const auto& c : cases)
     {
-        installer.replaceWithText (c.installerText, false, false, nullptr);
-        sig.deleteFile();
-
-        if (c.sigText.isNotEmpty())
-            sig.replaceWithText (c.sigText);
-
-        EXPECT_EQ (CodeSignature::isValidlySigned (installer), c.valid) << c.name;
+        ASSERT_TRUE (file.replaceWithText (c.content, false, false, nullptr));
+        EXPECT_EQ (CodeSignature::sha256Of (file), c.sha256) << c.content;
     }
 
-    // Links are never trusted, neither as the installer nor as its signature.
-    installer.replaceWithText (content, false, false, nullptr);
-    sig.replaceWithText (good);
-    const auto linkedInstaller = dir.getChildFile ("linked");
-    ASSERT_TRUE (installer.createSymbolicLink (linkedInstaller, true));
-    linkedInstaller.getSiblingFile ("linked.sig").replaceWithText (good);
-    EXPECT_FALSE (CodeSignature::isValidlySigned (linkedInstaller));
+    // Larger than one read.
+    const auto big = juce::String::repeatedString ("0123456789", 20000);
+    ASSERT_TRUE (file.replaceWithText (big, false, false, nullptr));
+    EXPECT_EQ (CodeSignature::sha256Of (file), TestSigner::sha256Of (big));
 
-    const auto other = dir.getChildFile ("other");
-    other.replaceWithText (content, false, false, nullptr);
-    ASSERT_TRUE (sig.createSymbolicLink (other.getSiblingFile ("other.sig"), true));
-    EXPECT_FALSE (CodeSignature::isValidlySigned (other));
+    const auto link = dir.getChildFile ("link");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+    EXPECT_EQ (CodeSignature::sha256Of (link), "");
+    EXPECT_EQ (CodeSignature::sha256Of (dir), "");
+    EXPECT_EQ (CodeSignature::sha256Of (dir.getChildFile ("missing")), "");
+}
 
-    EXPECT_FALSE (CodeSignature::isValidlySigned (dir.getChildFile ("missing")));
-    EXPECT_FALSE (CodeSignature::isValidlySigned (dir));
+TEST_F (UpdateInstall, ManifestDecidesTrust)
+{
+    using V = ReleaseTrust::Verdict;
+    const std::pair<juce::String, juce::String> installer { "Ferrowin_setup", script };
+    const std::pair<juce::String, juce::String> readme { "docs/readme.txt", "hello" };
+    const std::pair<juce::String, juce::String> changedReadme { "docs/readme.txt", "hello!" };
+    const std::pair<juce::String, juce::String> extra { "docs/extra.txt", "not signed" };
+    const auto goodBody = TestSigner::manifestBody ("2.3.0.0", { installer, readme });
+
+    struct Case
+    {
+        const char* name;
+        TestSigner::Files archived; // besides the manifest
+        juce::String manifest; // empty: none in the archive
+        V verdict;
+        juce::String offered = "2.3";
+        juce::String running = "2.2.2.2";
+    };
+
+    const Case cases[] = {
+        { "good", { installer, readme }, signedManifest ("2.3.0.0", { installer, readme }), V::trusted },
+        { "short version, other order", { installer, readme }, signedManifest ("2.3", { readme, installer }), V::trusted },
+        { "beta of the same number", { installer, readme }, signedManifest ("2.2.2.2", { installer, readme }), V::trusted, "2.2.2.2", "2.2.2.2 beta" },
+        { "no manifest", { installer, readme }, {}, V::noManifest },
+        { "installer's signature only",
+          { installer },
+          juce::Base64::toBase64 (TestSigner::signatureOf (bytesOf (script)).getData(), 64) + "\n",
+          V::malformedManifest },
+        { "malformed line", { installer }, TestSigner::signManifest (goodBody + "not a file line\n"), V::malformedManifest },
+        { "line too long",
+          { installer },
+          TestSigner::signManifest (goodBody + TestSigner::sha256Of ("x") + "  " + juce::String::repeatedString ("d/", 500) + "x\n"),
+          V::malformedManifest },
+        { "bad signature",
+          { installer, changedReadme },
+          TestSigner::signManifest (goodBody).replace (TestSigner::sha256Of ("hello"), TestSigner::sha256Of ("hello!")),
+          V::badSignature },
+        { "unknown key", { installer, readme }, signedManifest ("2.3.0.0", { installer, readme }, false), V::badSignature },
+        { "older than offered", { installer, readme }, signedManifest ("2.2.9", { installer, readme }), V::otherVersion },
+        { "newer than offered", { installer, readme }, signedManifest ("2.4", { installer, readme }), V::otherVersion },
+        { "same as running", { installer, readme }, signedManifest ("2.2.2.2", { installer, readme }), V::notNewer, "2.2.2.2" },
+        { "older than running", { installer, readme }, signedManifest ("2.1", { installer, readme }), V::notNewer, "2.1" },
+        { "installer not listed", { installer, readme }, signedManifest ("2.3", { readme }), V::installerNotListed },
+        { "unlisted file", { installer, readme, extra }, signedManifest ("2.3", { installer, readme }), V::unlistedFile },
+        { "listed file missing", { installer }, signedManifest ("2.3", { installer, readme }), V::missingFile },
+        { "manifest lists itself", { installer }, signedManifest ("2.3", { installer, { "Ferrowin_setup.sig", "" } }), V::missingFile },
+        { "hash mismatch", { installer, changedReadme }, signedManifest ("2.3", { installer, readme }), V::hashMismatch },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        std::vector<Entry> entries { { "docs/", {}, Entry::folder } };
+
+        for (const auto& [name, content] : c.archived)
+            entries.push_back ({ name, content });
+
+        if (c.manifest.isNotEmpty())
+            entries.push_back ({ "Ferrowin_setup.sig", c.manifest });
+
+        makeArchive (archive, entries);
+        juce::Array<juce::File> made;
+        ASSERT_TRUE (UpdateArchive::extract (archive, folder, made)) << c.name;
+        archive.deleteFile();
+
+        EXPECT_EQ ((int) ReleaseTrust::check (folder, made, "Ferrowin_setup", c.offered, c.running), (int) c.verdict) << c.name;
+    }
+}
+
+TEST_F (UpdateInstall, UntrustedReleasesStartNothingAndLeaveNothing)
+{
+    const auto body = TestSigner::manifestBody ("2.3", { { "Ferrowin_setup", script } });
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Entry> entries;
+    };
+
+    const Case cases[] = {
+        { "unsigned file beside the installer",
+          { { "Ferrowin_setup", script }, { "docs/", {}, Entry::folder }, { "docs/run-me.sh", "x" }, { "Ferrowin_setup.sig", TestSigner::signManifest (body) } } },
+        { "tampered installer", { { "Ferrowin_setup", script + "rm -rf ~\n" }, { "Ferrowin_setup.sig", TestSigner::signManifest (body) } } },
+        { "older signed release", { { "Ferrowin_setup", script }, { "Ferrowin_setup.sig", signedManifest ("2.2.1", { { "Ferrowin_setup", script } }) } } },
+        { "untrusted key", { { "Ferrowin_setup", script }, { "Ferrowin_setup.sig", TestSigner::signManifest (body, false) } } },
+        { "installer is a folder", { { "Ferrowin_setup/", {}, Entry::folder }, { "Ferrowin_setup.sig", TestSigner::signManifest (body) } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        makeArchive (archive, c.entries);
+
+        EXPECT_EQ (install(), UpdateInstaller::Outcome::notValidlySigned) << c.name;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0) << c.name;
+    }
+
+    // Nothing ran, not even late.
+    juce::Thread::sleep (500);
+    EXPECT_FALSE (record.exists());
 }
 
 TEST_F (UpdateInstall, GoodArchiveStartsTheInstaller)
 {
     resetFolder();
+    const auto manifest = signedManifest ("2.3.0.0", { { "more/deeper/file.bin", "x" }, { "Ferrowin_setup", script }, { "data/readme.txt", "hello" } });
     makeArchive (archive, {
                               { "Ferrowin_setup", script },
-                              { "Ferrowin_setup.sig", signatureOfText (script) },
+                              { "Ferrowin_setup.sig", manifest },
                               { "data/", {}, Entry::folder },
                               { "data/readme.txt", "hello" },
                               { "more/deeper/file.bin", "x" },
                           });
 
-    EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup"), UpdateInstaller::Outcome::started);
+    EXPECT_EQ (install(), UpdateInstaller::Outcome::started);
     ASSERT_TRUE (waitForLine (record, 20000));
     juce::Thread::sleep (100);
     EXPECT_EQ (record.loadFileAsString(), "0\n"); // ran once, with no arguments
@@ -242,9 +352,9 @@ TEST_F (UpdateInstall, LeftoversBesideTheArchiveAreNeitherReplacedNorRun)
     resetFolder();
     const auto leftover = folder.getChildFile ("Ferrowin_setup");
     leftover.replaceWithText ("old contents that are much longer than the script");
-    makeArchive (archive, { { "Ferrowin_setup", script }, { "Ferrowin_setup.sig", signatureOfText (script) } });
+    makeArchive (archive, signedInstaller());
 
-    EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup"), UpdateInstaller::Outcome::started);
+    EXPECT_EQ (install(), UpdateInstaller::Outcome::started);
     EXPECT_TRUE (waitForFile (record, 20000));
     EXPECT_EQ (leftover.loadFileAsString(), "old contents that are much longer than the script");
     EXPECT_EQ (unpackedFolder().getChildFile ("Ferrowin_setup").loadFileAsString(), script);
@@ -299,11 +409,13 @@ TEST_F (UpdateInstall, HostileArchivesInstallNothingAndLeaveNothing)
 
     const Case cases[] = {
         // The signature is checked only after a sound extraction.
-        { "bad signature", { { "Ferrowin_setup", script.toStdString() }, { "Ferrowin_setup.sig", signatureOfText (script + "x").toStdString() }, { "data/a.txt", "a" } }, O::notValidlySigned },
-        { "untrusted key", { { "Ferrowin_setup", script.toStdString() }, { "Ferrowin_setup.sig", signatureOfText (script, false).toStdString() } }, O::notValidlySigned },
-        { "no signature", { { "Ferrowin_setup", script.toStdString() }, { "data/a.txt", "a" } }, O::notValidlySigned },
-        { "no installer", { { "other", script.toStdString() }, { "Ferrowin_setup.sig", signatureOfText (script).toStdString() } }, O::notValidlySigned },
-        { "installer is a folder", { { "Ferrowin_setup/", {} }, { "Ferrowin_setup.sig", signatureOfText ("").toStdString() } }, O::notValidlySigned },
+        { "bad signature", { r[0], { "Ferrowin_setup.sig", signedManifest ("2.3", { { "Ferrowin_setup", script } }).replace ("version 2.3", "version 2.4").toStdString() } }, O::notValidlySigned },
+        { "untrusted key", { r[0], { "Ferrowin_setup.sig", signedManifest ("2.3", { { "Ferrowin_setup", script } }, false).toStdString() } }, O::notValidlySigned },
+        { "no signature", { r[0], { "data/a.txt", "a" } }, O::notValidlySigned },
+        { "unlisted file", withData (r, { { "data/a.txt", "a" } }), O::notValidlySigned },
+        { "entry named like the archive", withData (r, { { "Ferrowin_setup.zip", "x" } }), O::notValidlySigned },
+        { "no installer", { { "other", script.toStdString() }, { "Ferrowin_setup.sig", signedManifest ("2.3", { { "other", script } }).toStdString() } }, O::notValidlySigned },
+        { "installer is a folder", { { "Ferrowin_setup/", {} }, { "Ferrowin_setup.sig", signedManifest ("2.3", {}).toStdString() } }, O::notValidlySigned },
 
         // Names.
         { "invalid UTF-8", withData (r, { { "\xe2/x", "x" } }), O::extractionFailed },
@@ -350,7 +462,7 @@ TEST_F (UpdateInstall, HostileArchivesInstallNothingAndLeaveNothing)
         ASSERT_TRUE (TestArchive::makeRaw (archive, c.entries)) << c.name;
         const auto before = listTree (folder);
 
-        EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup", c.maxBytes), c.outcome) << c.name;
+        EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup", "2.3", "2.2.2.2", c.maxBytes), c.outcome) << c.name;
 
         // Nothing unpacked is left; only a refused signature lets the archive go.
         auto expected = before;
@@ -374,8 +486,8 @@ TEST_F (UpdateInstall, NotAnArchive)
 {
     resetFolder();
     archive.replaceWithText ("<html>Not found</html>");
-    EXPECT_EQ (UpdateInstaller::install (archive, "Ferrowin_setup"), UpdateInstaller::Outcome::extractionFailed);
-    EXPECT_EQ (UpdateInstaller::install (folder.getChildFile ("missing.zip"), "missing"), UpdateInstaller::Outcome::extractionFailed);
+    EXPECT_EQ (install(), UpdateInstaller::Outcome::extractionFailed);
+    EXPECT_EQ (UpdateInstaller::install (folder.getChildFile ("missing.zip"), "missing", "2.3", "2.2.2.2"), UpdateInstaller::Outcome::extractionFailed);
     EXPECT_EQ (listTree (folder), juce::StringArray (archive.getFileName(), cookieName));
 }
 
@@ -394,7 +506,7 @@ TEST_F (UpdateInstall, FullDiskFailsTheInstallation)
                                       if (::setrlimit (RLIMIT_FSIZE, &limit) != 0)
                                           return skipped;
 
-                                      return UpdateInstaller::install (archive, "Ferrowin_setup") == UpdateInstaller::Outcome::extractionFailed ? 0 : 1; });
+                                      return install() == UpdateInstaller::Outcome::extractionFailed ? 0 : 1; });
 
     ASSERT_NE (code, skipped) << "no file size limit";
     EXPECT_EQ (code, 0);
@@ -428,7 +540,7 @@ TEST_F (UpdateInstall, TooLittleFreeSpaceWritesNothing)
                                       if (UpdateArchive::extract (small, PrivateTempFolder::createFreshFolder (mountPoint, "direct-"), made) || ! made.isEmpty())
                                           return 3;
 
-                                      if (UpdateInstaller::install (small, "Ferrowin_setup") != UpdateInstaller::Outcome::extractionFailed)
+                                      if (UpdateInstaller::install (small, "Ferrowin_setup", "2.3", "2.2.2.2") != UpdateInstaller::Outcome::extractionFailed)
                                           return 4;
 
                                       return mountPoint.findChildFiles (juce::File::findDirectories, false, "unpacked-*").isEmpty() ? 0 : 5; });
