@@ -15,11 +15,14 @@ constexpr int handledSignals[] = { SIGTERM, SIGHUP, SIGINT };
 // thread when the object goes away.
 int signalPipe[2] = { -1, -1 };
 int stopPipe[2] = { -1, -1 };
+std::atomic<bool> received { false };
+static_assert (std::atomic<bool>::is_always_lock_free);
 struct sigaction previousActions[std::size (handledSignals)];
 
 void handleSignal (int)
 {
     auto savedErrno = errno;
+    received.store (true);
     const char byte = 1;
     [[maybe_unused]] auto written = ::write (signalPipe[1], &byte, 1);
     errno = savedErrno;
@@ -93,6 +96,11 @@ TerminationSignals::~TerminationSignals()
 
     closePipe (signalPipe);
     closePipe (stopPipe);
+}
+
+bool TerminationSignals::wasReceived() noexcept
+{
+    return received.load();
 }
 
 void TerminationSignals::run()

@@ -17,6 +17,10 @@ public:
     // previous handling.
     bool isActive() const noexcept { return active; }
 
+    // True once one of the signals has arrived, from any thread: work that blocks the message
+    // thread (the start-up feed read) gives up early rather than hold the quit back.
+    static bool wasReceived() noexcept;
+
 private:
     void run() override;
 

@@ -2,6 +2,7 @@
 
 #include "net/cURLListener.h"
 #include "net/cURLWrapper.h"
+#include "platform/TerminationSignals.h"
 #include "update/HttpsOnly.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
@@ -96,9 +97,18 @@ bool UpdateCheck::fetchFeed (juce::String& text) const
     wrapper.outputStream = &transfer.body;
     wrapper.perform();
 
-    // libcurl keeps to the overall limit; the margin only guards against a transfer that does not.
-    if (! transfer.ended.wait (overallTimeoutMs + 5000))
-        transfer.abortTransfer = true;
+    // libcurl keeps to the overall limit; the margin only guards against a transfer that does
+    // not. A termination signal ends the wait at once, so that the quit is not held back.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + overallTimeoutMs + 5000;
+
+    while (! transfer.ended.wait (50))
+    {
+        if (TerminationSignals::wasReceived() || juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            transfer.abortTransfer = true;
+            break;
+        }
+    }
 
     wrapper.waitForThreadToExit (-1);
 

@@ -256,6 +256,20 @@ class Update(unittest.TestCase):
                 self.assertEqual(program.read_settings().get("lastchecked"), "0", "a failed read is no check")
                 self.assertEqual(self.requests(DOWNLOAD), [])
 
+    def test_signal_during_a_slow_feed_read_ends_the_program(self):
+        with e2e.Program() as program:
+            # A feed that would take minutes to arrive, a byte every half second.
+            self.site.configure({"feed": {"body": feed("2.3"), "chunk_size": 1, "chunk_delay": 0.5}})
+            program.write_settings(self.due_settings())
+            program.start()
+
+            e2e.wait_until(lambda: self.requests(FEED), 20, what="the feed request")
+            time.sleep(0.5)
+            program.send_signal()
+            self.assertEqual(program.wait_for_exit(10), 0)
+            self.assertEqual(program.find_windows("Check Update"), [])
+            self.assertEqual(program.read_settings().get("lastchecked"), "0", "an abandoned read is no check")
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
