@@ -2,13 +2,15 @@
 // "jail" folder that holds the folder it is unpacked into, so that an entry that escapes by one
 // or two levels is seen. Whatever the outcome: nothing is made outside the target folder, no link
 // is made, every name made is UTF-8, no more bytes are written than the entries declare, and the
-// list of what was made names only things inside the target folder. What was made is looked at
+// list of what was made names only things inside the target folder. HOME points at a folder of
+// the scratch folder that must stay empty, since juce::File reads a leading "~" as the home folder. What was made is looked at
 // with std::filesystem, as raw bytes: a juce::String made from a name that is not UTF-8 reads
 // past its end.
 #include "update/UpdateArchive.h"
 
 #include "ScratchFolder.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -69,6 +71,15 @@ juce::int64 checkTree (const fs::path& folder)
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     static const ScratchFolder scratch ("ferrowin-fuzz-archive");
+    static const auto home = [&]
+    {
+        const auto folder = scratch.get().getChildFile ("home");
+
+        if (! folder.createDirectory() || ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1) != 0)
+            ScratchFolder::fail ("cannot make the home folder");
+
+        return folder;
+    }();
     const auto archive = scratch.get().getChildFile ("Ferrowin_setup.zip");
     const auto jail = scratch.get().getChildFile ("jail");
     const auto target = jail.getChildFile ("unpacked");
@@ -83,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         if (! isInside (pathOf (f), pathOf (target)))
             ScratchFolder::fail ("listed as made outside the target folder");
 
-    checkOnly (pathOf (scratch.get()), { pathOf (archive).filename(), pathOf (jail).filename() });
+    checkOnly (pathOf (scratch.get()), { pathOf (archive).filename(), pathOf (jail).filename(), pathOf (home).filename() });
+    checkOnly (pathOf (home), {});
     checkOnly (pathOf (jail), { pathOf (target).filename() });
 
     if (checkTree (pathOf (target)) > declaredSize (archive))
