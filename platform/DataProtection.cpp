@@ -33,25 +33,6 @@ bool initialiseSodium()
     return ok;
 }
 
-bool writeFully (int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto n = ::write (fd, data, size);
-
-        if (n < 0 && errno == EINTR)
-            continue;
-
-        if (n <= 0)
-            return false;
-
-        data += n;
-        size -= (size_t) n;
-    }
-
-    return true;
-}
-
 enum class KeyResult
 {
     loaded,
@@ -133,7 +114,7 @@ KeyResult createKey (const FileDescriptor& folder, Key& key)
     randombytes_buf (key.bytes.data(), keySize);
 
     bool written = ::fchmod (file.get(), 0600) == 0
-                   && writeFully (file.get(), key.bytes.data(), keySize)
+                   && file.writeAll (key.bytes.data(), keySize)
                    && ::fsync (file.get()) == 0;
 
     written = file.close() && written;

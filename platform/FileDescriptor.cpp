@@ -64,6 +64,30 @@ bool FileDescriptor::close()
     return ::close (std::exchange (fd, -1)) == 0;
 }
 
+bool FileDescriptor::writeAll (const void* data, size_t numBytes)
+{
+    if (fd < 0)
+        return false;
+
+    auto* bytes = static_cast<const char*> (data);
+
+    while (numBytes > 0)
+    {
+        const auto done = ::write (fd, bytes, numBytes);
+
+        if (done < 0 && errno == EINTR)
+            continue;
+
+        if (done <= 0)
+            return false;
+
+        bytes += done;
+        numBytes -= (size_t) done;
+    }
+
+    return true;
+}
+
 FileDescriptor FileDescriptor::openOwnPrivateFolder (const juce::File& folder)
 {
     FileDescriptor opened (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -23,6 +23,9 @@ public:
     // Reads until the buffer is full or the file ends; the number of bytes read, or -1 on an error.
     juce::int64 readUpTo (void* buffer, size_t size);
 
+    // Writes all the bytes or fails.
+    bool writeAll (const void* data, size_t numBytes);
+
     // False when closing reported an error (for a file just written: it may not be whole).
     bool close();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <juce_core/juce_core.h>
 
 // A regular file made new for this user alone (0600), never through a link and never over
@@ -10,10 +12,8 @@ class NewPrivateFile
 public:
     explicit NewPrivateFile (const juce::File& file);
 
-    // Closes the file if close() was not called; errors are lost then.
-    ~NewPrivateFile();
-
-    bool isOpen() const noexcept { return fd >= 0; }
+    // The file is closed when the object goes if close() was not called; errors are lost then.
+    bool isOpen() const noexcept { return descriptor.isOpen(); }
 
     // Writes all the bytes or fails.
     bool write (const void* data, size_t numBytes);
@@ -22,7 +22,7 @@ public:
     bool close();
 
 private:
-    int fd = -1;
+    FileDescriptor descriptor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewPrivateFile)
 };

@@ -1,5 +1,7 @@
 #include "platform/PrivateTempFolder.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,24 +15,6 @@ std::mutex folderMutex;
 juce::File instanceFolder;
 bool instanceFolderKept = false;
 
-// True when the path is a real folder (not a link) owned by this user; makes it 0700 if it was not.
-bool isOwnPrivateFolder (const juce::File& folder)
-{
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-
-    if (fd < 0)
-        return false;
-
-    struct stat info;
-    bool ok = ::fstat (fd, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::geteuid();
-
-    if (ok && (info.st_mode & 07777) != 0700)
-        ok = ::fchmod (fd, 0700) == 0;
-
-    ::close (fd);
-    return ok;
-}
-
 juce::File getUserFolder()
 {
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
@@ -38,7 +22,7 @@ juce::File getUserFolder()
     const auto folder = temp.getChildFile (prefix);
 
     if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || errno == EEXIST)
-        if (isOwnPrivateFolder (folder))
+        if (FileDescriptor::openOwnPrivateFolder (folder).isOpen())
             return folder;
 
     // The usual name is taken by a link, a file or someone else's folder: use a fresh one.

@@ -7,7 +7,7 @@ set (ferrowinFuzzTargets feed archive answer form manifest settings)
 set (ferrowinFuzz_feed FeedFuzzer.cpp update/UpdateFeed.cpp update/UpdateOffer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_feed_libs PkgConfig::EXPAT)
 set (ferrowinFuzz_archive ArchiveFuzzer.cpp update/UpdateArchive.cpp update/ZipDirectory.cpp update/ZipEntryName.cpp
-    platform/DiskSpace.cpp platform/NewPrivateFile.cpp platform/PrivateTempFolder.cpp)
+    platform/DiskSpace.cpp platform/FileDescriptor.cpp platform/NewPrivateFile.cpp platform/PrivateTempFolder.cpp)
 set (ferrowinFuzz_answer AnswerFuzzer.cpp account/AccountForm.cpp)
 set (ferrowinFuzz_form FormFuzzer.cpp account/FormChecks.cpp account/AccountForm.cpp)
 set (ferrowinFuzz_manifest ManifestFuzzer.cpp update/ReleaseManifest.cpp platform/CodeSignature.cpp)
