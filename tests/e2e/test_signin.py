@@ -101,7 +101,15 @@ class SignIn(unittest.TestCase):
         window = self.ready_window()
         self.program.click(window, 250, 30)  # the panel takes the focus
         self.program.key(window, "Return")
-        e2e.wait_until(lambda: len(self.requests(LOGIN)) == 2, 20, what="the second sign-in")
+
+        def signed_in_again():
+            if self.program.find_windows("Error!"):
+                raise AssertionError("\"Error!\" instead of the sign-in:\n" + self.program.program_output())
+            # JUCE may hold a key event it has already read until the next X event arrives.
+            e2e.nudge(window)
+            return len(self.requests(LOGIN)) == 2
+
+        e2e.wait_until(signed_in_again, 20, what="the second sign-in")
         self.assertEqual(self.requests(LOGIN)[1]["body"], logins[0]["body"])
         e2e.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
         self.program.close_window(window)
