@@ -96,13 +96,6 @@ void AccountRequest::callWhenNoneRuns (std::function<void()> call)
         postCalls (std::exchange (callsWhenNoneRuns, {}));
 }
 
-bool AccountRequest::limitToHttps (cURLWrapper& wrapper)
-{
-    // Neither the password nor the session's cookies travel in the clear, not even after a redirect.
-    return wrapper.setOpt (CURLOPT_PROTOCOLS_STR, juce::String ("https"))
-           && wrapper.setOpt (CURLOPT_REDIR_PROTOCOLS_STR, juce::String ("https"));
-}
-
 bool AccountRequest::required (cURLWrapper& wrapper, bool accepted)
 {
     if (! accepted)
@@ -121,7 +114,8 @@ std::unique_ptr<cURLWrapper> AccountRequest::createWrapper()
         return nullptr;
     }
 
-    if (! required (*wrapper, limitToHttps (*wrapper)))
+    // Neither the password nor the session's cookies travel in the clear, not even after a redirect.
+    if (! required (*wrapper, wrapper->allowHttpsOnly()))
         return nullptr;
 
     wrapper->addListener (this);

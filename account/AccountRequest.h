@@ -39,10 +39,6 @@ public:
     // when none does.
     static void callWhenNoneRuns (std::function<void()> call);
 
-    // Restricts the wrapper to https, also after a redirect; false (with the wrapper's lastError)
-    // when libcurl refuses.
-    static bool limitToHttps (cURLWrapper& wrapper);
-
 protected:
     AccountRequest();
     ~AccountRequest();

@@ -53,6 +53,12 @@ cURLWrapper::~cURLWrapper()
         curl_easy_cleanup (curlHandle);
 }
 
+bool cURLWrapper::allowHttpsOnly()
+{
+    return setOpt (CURLOPT_PROTOCOLS_STR, juce::String ("https"))
+           && setOpt (CURLOPT_REDIR_PROTOCOLS_STR, juce::String ("https"));
+}
+
 bool cURLWrapper::init()
 {
     prepareProcessOnce();

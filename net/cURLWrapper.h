@@ -22,6 +22,10 @@ public:
     // Creates the easy handle and registers the callbacks; false with lastError set on failure.
     bool init();
 
+    // Holds the transfer to https, also on every redirect: any other scheme fails it with
+    // libcurl's "Unsupported protocol". False, with lastError set, when libcurl refuses.
+    bool allowHttpsOnly();
+
     // Each returns true when libcurl accepts; otherwise lastError = libcurl's text and false.
     bool setOpt (CURLoption option, long value);
     // Strings are passed as UTF-8; libcurl copies them.

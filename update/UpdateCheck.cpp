@@ -3,7 +3,6 @@
 #include "net/cURLListener.h"
 #include "net/cURLWrapper.h"
 #include "platform/TerminationSignals.h"
-#include "update/HttpsOnly.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 #include "update/UpdateFeed.h"
@@ -83,7 +82,7 @@ bool UpdateCheck::fetchFeed (juce::String& text) const
 
     wrapper.addListener (&transfer);
 
-    const auto ready = allowHttpsOnly (wrapper)
+    const auto ready = wrapper.allowHttpsOnly()
                        && wrapper.setOpt (CURLOPT_FOLLOWLOCATION, 1)
                        && wrapper.setOpt (CURLOPT_MAXREDIRS, 5)
                        && wrapper.setOpt (CURLOPT_CONNECTTIMEOUT_MS, connectionTimeoutMs)

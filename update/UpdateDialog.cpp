@@ -1,7 +1,6 @@
 #include "update/UpdateDialog.h"
 
 #include "net/cURLWrapper.h"
-#include "update/HttpsOnly.h"
 
 namespace
 {
@@ -287,7 +286,7 @@ bool UpdateDialog::downloadUpdate()
 
     wrapper->addListener (this);
 
-    if (! allowHttpsOnly (*wrapper))
+    if (! wrapper->allowHttpsOnly())
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
         return false;

@@ -444,11 +444,11 @@ TEST_F (AccountRequestTest, HttpsOnlyIsRequired)
 {
     cURLWrapper ready;
     ASSERT_TRUE (ready.init());
-    EXPECT_TRUE (AccountRequest::limitToHttps (ready));
+    EXPECT_TRUE (ready.allowHttpsOnly());
 
     // A refusal is reported, with libcurl's reason.
     cURLWrapper unready;
-    EXPECT_FALSE (AccountRequest::limitToHttps (unready));
+    EXPECT_FALSE (unready.allowHttpsOnly());
     EXPECT_EQ (unready.lastError, "CURL not initialized");
 }
 
