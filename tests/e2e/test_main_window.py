@@ -62,7 +62,7 @@ class MainWindow(unittest.TestCase):
             program.start()
             window = program.wait_for_window()
             program.move(window, 210, 160)
-            e2e.wait_until(lambda: 205 <= program.geometry(window)[0] <= 220, 30, what="the window to move")
+            program.wait_until(lambda: 205 <= program.geometry(window)[0] <= 220, 30, what="the window to move")
             placed = program.settled_geometry(window)
             logouts = self.logouts()
             program.close_window(window)
@@ -150,7 +150,7 @@ class MainWindow(unittest.TestCase):
                     # The sign-out of the close button waits without a limit; the signal ends it.
                     program.close_window(window)
                     program.wait_for_window("Signing out", timeout=10)
-                    e2e.wait_until(lambda: self.logouts() == logouts + 1, 10, what="the sign-out at the site")
+                    program.wait_until(lambda: self.logouts() == logouts + 1, 10, what="the sign-out at the site")
 
                 started = time.monotonic()
                 self.assertEqual(program.end_by_signal(), 0, program.program_output())

@@ -62,15 +62,15 @@ class SignIn(unittest.TestCase):
         window = self.start_and_fill_in()
         self.program.click(window, *START_BUTTON)
 
-        logins = e2e.wait_until(lambda: self.requests(LOGIN), 20, what="the sign-in at the site")
+        logins = self.program.wait_until(lambda: self.requests(LOGIN), 20, what="the sign-in at the site")
         self.assertEqual(len(logins), 1)
         self.assertEqual(logins[0]["method"], "POST")
         self.assertEqual(logins[0]["body"], "email_address=joe%2Bshop%40example.com&password=pa55%20(word)")
-        e2e.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
+        self.program.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
         self.assertFalse(self.program.find_windows("Error!"), self.program.program_output())
 
         # The session's cookies wait in a private file until the sign-out.
-        files = e2e.wait_until(self.cookie_files, 10, what="the cookie file")
+        files = self.program.wait_until(self.cookie_files, 10, what="the cookie file")
         self.assertEqual(len(files), 1)
         self.assertEqual(os.stat(files[0]).st_mode & 0o777, 0o600)
         self.assertEqual(os.stat(os.path.dirname(files[0])).st_mode & 0o777, 0o700)
@@ -105,13 +105,11 @@ class SignIn(unittest.TestCase):
         def signed_in_again():
             if self.program.find_windows("Error!"):
                 raise AssertionError("\"Error!\" instead of the sign-in:\n" + self.program.program_output())
-            # JUCE may hold a key event it has already read until the next X event arrives.
-            e2e.nudge(window)
             return len(self.requests(LOGIN)) == 2
 
-        e2e.wait_until(signed_in_again, 20, what="the second sign-in")
+        self.program.wait_until(signed_in_again, 20, what="the second sign-in")
         self.assertEqual(self.requests(LOGIN)[1]["body"], logins[0]["body"])
-        e2e.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
+        self.program.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
         self.program.close_window(window)
         self.assertEqual(self.program.wait_for_exit(), 0, self.program.program_output())
 
@@ -128,7 +126,7 @@ class SignIn(unittest.TestCase):
         self.assertEqual(self.program.find_windows(e2e.MAIN_TITLE), [window])
 
         # The sign-in ends as usual, and the program goes on running.
-        e2e.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
+        self.program.wait_until(lambda: not self.program.find_windows("Signing in"), 20, what="the end of the sign-in")
         time.sleep(0.5)
         self.assertIsNone(self.program.process.poll())
         self.assertEqual(self.requests(LOGOUT), [])
@@ -186,7 +184,7 @@ class SignIn(unittest.TestCase):
         window = self.start_and_fill_in()
         self.program.click(window, *START_BUTTON)
         self.program.wait_for_window("Signing in", timeout=10)
-        e2e.wait_until(lambda: self.requests(LOGIN), 20, what="the sign-in at the site")
+        self.program.wait_until(lambda: self.requests(LOGIN), 20, what="the sign-in at the site")
 
         started = time.monotonic()
         self.assertEqual(self.program.end_by_signal(), 0, self.program.program_output())

@@ -122,10 +122,10 @@ class Update(unittest.TestCase):
             program.activate(dialog)
             program.click(dialog, *DOWNLOAD_BUTTON)
 
-            e2e.wait_until(lambda: os.path.exists(self.record), 30, what="the installer to run")
+            program.wait_until(lambda: os.path.exists(self.record), 30, what="the installer to run")
             self.assertEqual(program.wait_for_exit(30), 0)
             # The file exists once the installer's shell has opened it; its line comes after.
-            e2e.wait_until(lambda: self.record_text().endswith("\n"), 30, what="the installer's record")
+            program.wait_until(lambda: self.record_text().endswith("\n"), 30, what="the installer's record")
             time.sleep(0.2)
             with open(self.record) as f:
                 runs = f.read().splitlines()
@@ -263,7 +263,7 @@ class Update(unittest.TestCase):
             program.write_settings(self.due_settings())
             program.start()
 
-            e2e.wait_until(lambda: self.requests(FEED), 20, what="the feed request")
+            program.wait_until(lambda: self.requests(FEED), 20, what="the feed request")
             time.sleep(0.5)
             program.send_signal()
             self.assertEqual(program.wait_for_exit(10), 0)

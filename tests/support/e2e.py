@@ -88,7 +88,7 @@ class Program:
         # Without network the program cannot reach the real web site, whatever its settings say.
         self.isolated_network = isolated_network
         self.process = None
-        self.closed_windows = []
+        self.touched_windows = []
         self.output = None
         self.output_path = None
 
@@ -150,7 +150,7 @@ class Program:
             command = ["unshare", "--net", "--"] + command
         self.output_path = os.path.join(self.scratch, "output-%d.txt" % int(time.monotonic() * 1000))
         self.output = open(self.output_path, "w+")
-        self.closed_windows = []
+        self.touched_windows = []
         self.process = subprocess.Popen(command, env=self.environment(extra_env), cwd=self.scratch,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         return self.process
@@ -167,22 +167,34 @@ class Program:
         with open(self.output_path) as f:
             return f.read()
 
-    def wait_for_exit(self, timeout=60):
-        """The exit code; raises TimeoutError when the program is still running after timeout.
+    def wait_until(self, condition, timeout, what="condition"):
+        """wait_until(condition, ...) that nudges, every quarter second, the windows that this test
+        has clicked, typed into, activated or closed: JUCE may hold X events it has already read
+        (a button's release, a key, a close request) until the next one arrives, which on a
+        test's X server, with no mouse moving, may never happen. A time-out says which windows
+        were up and what the program printed."""
+        nudged = [0.0]
 
-        Meanwhile the windows closed through the window manager are nudged now and then: JUCE
-        may hold X events it has already read until the next one arrives, which on a test's X
-        server, with no mouse moving, may never happen."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                return self.process.wait(timeout=0.5)
-            except subprocess.TimeoutExpired:
-                pass
-            if time.monotonic() > deadline:
-                raise TimeoutError("the program did not end within %.1f s" % timeout)
-            for window in self.closed_windows:
-                nudge(window)
+        def nudging():
+            value = condition()
+            if not value and time.monotonic() - nudged[0] >= 0.25:
+                for window in self.touched_windows:
+                    nudge(window)
+                nudged[0] = time.monotonic()
+            return value
+
+        try:
+            return wait_until(nudging, timeout, what=what)
+        except TimeoutError as error:
+            windows = run("xdotool", "search", "--onlyvisible", "--name", ".", check=False).split()
+            titles = [run("xdotool", "getwindowname", w, check=False).strip() for w in windows]
+            raise TimeoutError("%s\nwindows up: %r\nthe program printed:\n%s"
+                               % (error, titles, self.program_output())) from None
+
+    def wait_for_exit(self, timeout=60):
+        """The exit code; raises TimeoutError when the program is still running after timeout."""
+        return self.wait_until(lambda: self.process.poll() is not None and (self.process.returncode,),
+                               timeout, what="the program to end")[0]
 
     def send_signal(self, number=signal.SIGTERM):
         self.process.send_signal(number)
@@ -210,7 +222,7 @@ class Program:
                                    % (self.process.returncode, self.program_output()))
             windows = self.find_windows(title)
             return windows[0] if windows else None
-        return wait_until(found, timeout, what="a window titled %r" % title)
+        return self.wait_until(found, timeout, what="a window titled %r" % title)
 
     def wait_for_ready_window(self, title=MAIN_TITLE, timeout=20):
         """Waits until the window is mapped, placed for good and active, so that clicks and typing
@@ -236,14 +248,19 @@ class Program:
         return self.wait_for_exit(timeout=within)
 
     def wait_for_no_window(self, title, timeout=20):
-        wait_until(lambda: not self.find_windows(title), timeout, what="no window titled %r" % title)
+        self.wait_until(lambda: not self.find_windows(title), timeout, what="no window titled %r" % title)
 
     def close_window(self, window):
         """Asks the window manager to close the window, as a click on its close button does."""
-        self.closed_windows.append(window)
+        self._touch(window)
         run("wmctrl", "-i", "-c", "0x%x" % window)
 
+    def _touch(self, window):
+        if window not in self.touched_windows:
+            self.touched_windows.append(window)
+
     def activate(self, window):
+        self._touch(window)
         run("xdotool", "windowactivate", "--sync", str(window), check=False)
 
     def geometry(self, window):
@@ -278,13 +295,16 @@ class Program:
         run("wmctrl", "-i", "-r", "0x%x" % window, "-e", "0,%d,%d,-1,-1" % (x, y))
 
     def type_text(self, window, text):
+        self._touch(window)
         run("xdotool", "type", "--window", str(window), "--delay", "20", text)
 
     def key(self, window, *keys):
+        self._touch(window)
         run("xdotool", "key", "--window", str(window), *keys)
 
     def click(self, window, x, y, button=1):
         """Clicks at x, y inside the window's client area."""
+        self._touch(window)
         run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button))
 
 
