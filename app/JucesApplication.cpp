@@ -95,9 +95,11 @@ bool JucesApplication::isQuitting() const
 
 void JucesApplication::terminationRequested()
 {
-    // This also cancels a sign-out that runs now; its quit then goes on at once.
-    dismissModalComponents();
-    continueTermination();
+    // A sign-out that runs now is cancelled; its quit then goes on at once.
+    if (quitting)
+        dismissModalComponents();
+    else
+        continueTermination();
 }
 
 void JucesApplication::continueTermination()

@@ -1,5 +1,7 @@
 #include "update/ReleaseManifest.h"
 
+#include "update/StrictUtf8.h"
+
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,54 +53,6 @@ bool isLowerHex (std::string_view text)
     return true;
 }
 
-// Well-formed UTF-8 in its shortest form only, so that no other spelling of "/" or "." slips by
-// and two names that read the same are the same bytes.
-bool isShortestFormUtf8 (std::string_view text)
-{
-    for (size_t i = 0; i < text.size();)
-    {
-        const auto lead = (unsigned char) text[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint32 value = 0, smallest = 0;
-
-        if ((lead & 0xe0) == 0xc0)
-            extra = 1, value = lead & 0x1fu, smallest = 0x80;
-        else if ((lead & 0xf0) == 0xe0)
-            extra = 2, value = lead & 0x0fu, smallest = 0x800;
-        else if ((lead & 0xf8) == 0xf0)
-            extra = 3, value = lead & 0x07u, smallest = 0x10000;
-        else
-            return false;
-
-        if (text.size() - i <= extra)
-            return false;
-
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            const auto next = (unsigned char) text[i + k];
-
-            if ((next & 0xc0) != 0x80)
-                return false;
-
-            value = (value << 6) | (next & 0x3fu);
-        }
-
-        if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return false;
-
-        i += extra + 1;
-    }
-
-    return true;
-}
-
 bool isPlainRelativePath (std::string_view name)
 {
     if (name.empty())
@@ -108,7 +62,7 @@ bool isPlainRelativePath (std::string_view name)
         if ((unsigned char) c < 0x20 || c == 0x7f || c == '\\')
             return false;
 
-    if (! isShortestFormUtf8 (name))
+    if (! StrictUtf8::isValid (name.data(), name.size()))
         return false;
 
     for (;;)

@@ -147,15 +147,3 @@ bool UpdateArchive::extract (const juce::File& archive, const juce::File& folder
 
     return true;
 }
-
-void UpdateArchive::remove (const juce::Array<juce::File>& made)
-{
-    for (const auto& f : made)
-        if (! f.isDirectory())
-            f.deleteFile();
-
-    // Innermost first; deleting a folder that still holds something else fails and leaves it.
-    for (int i = made.size(); --i >= 0;)
-        if (made[i].isDirectory())
-            made[i].deleteFile();
-}

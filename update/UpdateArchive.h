@@ -24,9 +24,6 @@ public:
     // removes the folder.
     static bool extract (const juce::File& archive, const juce::File& folder, juce::Array<juce::File>& made, juce::int64 maxTotalBytes = maxUnpackedBytes);
 
-    // Removes what extract made: files, then the folders it made once they are empty.
-    static void remove (const juce::Array<juce::File>& made);
-
 private:
     UpdateArchive() = delete;
 };

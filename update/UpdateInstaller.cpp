@@ -3,17 +3,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessLauncher.h"
 #include "update/ReleaseTrust.h"
-#include "update/ZipEntryName.h"
-
-namespace
-{
-// The installer's name comes from the feed: one plain part, nothing that could lead elsewhere.
-bool isPlainFileName (const juce::String& name)
-{
-    ZipEntryName checked;
-    return checked.parse (name.toRawUTF8(), name.getNumBytesAsUTF8()) && checked.parts.size() == 1 && ! checked.isFolder;
-}
-} // namespace
+#include "update/UpdateOffer.h"
 
 UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
                                                    const juce::String& fileName,
@@ -38,7 +28,8 @@ UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
 
     const auto installer = folder.getChildFile (fileName);
 
-    if (! isPlainFileName (fileName)
+    // The installer's name comes from the feed.
+    if (! UpdateOffer::isPlainFileName (fileName)
         || ReleaseTrust::check (folder, made, fileName, offeredVersion, runningVersion) != ReleaseTrust::Verdict::trusted)
     {
         folder.deleteRecursively();

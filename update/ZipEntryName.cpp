@@ -1,5 +1,7 @@
 #include "update/ZipEntryName.h"
 
+#include "update/StrictUtf8.h"
+
 namespace
 {
 bool isSeparator (char c)
@@ -10,61 +12,6 @@ bool isSeparator (char c)
 bool isControl (unsigned int c)
 {
     return c < 0x20 || (c >= 0x7f && c < 0xa0);
-}
-
-// Decodes the character at bytes[i], strictly: no overlong forms, no surrogates, nothing beyond
-// U+10FFFF. Returns its length in bytes, 0 when the bytes there are not UTF-8.
-size_t decodeCharacter (const unsigned char* bytes, size_t size, size_t i, unsigned int& c)
-{
-    const auto lead = bytes[i];
-
-    if (lead < 0x80)
-    {
-        c = lead;
-        return 1;
-    }
-
-    size_t length = 0;
-    unsigned int minimum = 0;
-
-    if ((lead & 0xe0) == 0xc0)
-    {
-        length = 2;
-        minimum = 0x80;
-        c = lead & 0x1fu;
-    }
-    else if ((lead & 0xf0) == 0xe0)
-    {
-        length = 3;
-        minimum = 0x800;
-        c = lead & 0x0fu;
-    }
-    else if ((lead & 0xf8) == 0xf0)
-    {
-        length = 4;
-        minimum = 0x10000;
-        c = lead & 0x07u;
-    }
-    else
-    {
-        return 0;
-    }
-
-    if (length > size - i)
-        return 0;
-
-    for (size_t k = 1; k < length; ++k)
-    {
-        if ((bytes[i + k] & 0xc0) != 0x80)
-            return 0;
-
-        c = (c << 6) | (bytes[i + k] & 0x3fu);
-    }
-
-    if (c < minimum || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-        return 0;
-
-    return length;
 }
 } // namespace
 
@@ -77,12 +24,10 @@ bool ZipEntryName::parse (const char* name, size_t numBytes)
     if (numBytes == 0 || numBytes > maxBytes || isSeparator (name[0]) || name[0] == '~')
         return false;
 
-    const auto* bytes = reinterpret_cast<const unsigned char*> (name);
-
     for (size_t i = 0; i < numBytes;)
     {
-        unsigned int c = 0;
-        const auto length = decodeCharacter (bytes, numBytes, i, c);
+        juce::uint32 c = 0;
+        const auto length = StrictUtf8::decodeCharacter (name, numBytes, i, c);
 
         if (length == 0 || isControl (c))
             return false;

@@ -101,7 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     if (checkTree (pathOf (target)) > declaredSize (archive))
         ScratchFolder::fail ("wrote more than the entries declare");
 
-    UpdateArchive::remove (made);
     std::error_code ignored;
     fs::remove_all (pathOf (jail), ignored);
     fs::remove (pathOf (archive), ignored);

@@ -6,11 +6,11 @@ set (ferrowinFuzzTargets feed archive answer form manifest settings)
 
 set (ferrowinFuzz_feed FeedFuzzer.cpp update/UpdateFeed.cpp update/UpdateOffer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_feed_libs PkgConfig::EXPAT)
-set (ferrowinFuzz_archive ArchiveFuzzer.cpp update/UpdateArchive.cpp update/ZipDirectory.cpp update/ZipEntryName.cpp
+set (ferrowinFuzz_archive ArchiveFuzzer.cpp update/UpdateArchive.cpp update/ZipDirectory.cpp update/ZipEntryName.cpp update/StrictUtf8.cpp
     platform/DiskSpace.cpp platform/FileDescriptor.cpp platform/NewPrivateFile.cpp platform/PrivateTempFolder.cpp)
 set (ferrowinFuzz_answer AnswerFuzzer.cpp account/AccountForm.cpp)
 set (ferrowinFuzz_form FormFuzzer.cpp account/FormChecks.cpp account/AccountForm.cpp)
-set (ferrowinFuzz_manifest ManifestFuzzer.cpp update/ReleaseManifest.cpp platform/CodeSignature.cpp)
+set (ferrowinFuzz_manifest ManifestFuzzer.cpp update/ReleaseManifest.cpp update/StrictUtf8.cpp platform/CodeSignature.cpp)
 set (ferrowinFuzz_manifest_libs PkgConfig::SODIUM)
 set (ferrowinFuzz_settings SettingsFuzzer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_settings_libs PkgConfig::EXPAT)
