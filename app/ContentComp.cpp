@@ -9,12 +9,8 @@
 ContentComp::ContentComp()
 {
     panel = std::make_unique<SigninComponent> (this);
-
-    if (panel != nullptr)
-    {
-        addAndMakeVisible (*panel);
-        resized();
-    }
+    addAndMakeVisible (*panel);
+    resized();
 
     currentPanel = signinPanelId;
 

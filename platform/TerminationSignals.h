@@ -13,10 +13,6 @@ public:
     explicit TerminationSignals (std::function<void()> onTerminationRequested);
     ~TerminationSignals() override;
 
-    // False when the pipe or the handlers could not be set up; the signals then keep their
-    // previous handling.
-    bool isActive() const noexcept { return active; }
-
     // True once one of the signals has arrived, from any thread: work that blocks the message
     // thread (the start-up feed read) gives up early rather than hold the quit back.
     static bool wasReceived() noexcept;

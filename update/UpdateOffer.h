@@ -17,7 +17,6 @@ public:
 
     const juce::String& getCurrentVersion() const noexcept { return currentVersion; }
     const juce::String& getAvailableVersion() const noexcept { return availableVersion; }
-    bool isBeta() const noexcept { return beta; }
     const juce::String& getPriceText() const noexcept { return priceText; }
     const juce::String& getReleaseNotes() const noexcept { return releaseNotes; }
 

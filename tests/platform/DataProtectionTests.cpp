@@ -2,6 +2,7 @@
 
 #include "platform/DataProtection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,9 @@ protected:
     static bool roundTrips (const juce::MemoryBlock& clear)
     {
         juce::MemoryBlock stored, back;
-        return DataProtection::protect (clear, stored) && DataProtection::unprotect (stored, back) && back == clear;
+        // Not MemoryBlock's ==: for two empty blocks it hands memcmp null pointers.
+        return DataProtection::protect (clear, stored) && DataProtection::unprotect (stored, back)
+               && std::equal (back.begin(), back.end(), clear.begin(), clear.end());
     }
 
     static mode_t modeOf (const juce::File& f)

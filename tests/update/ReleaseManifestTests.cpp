@@ -116,7 +116,8 @@ TEST (ReleaseManifest, RefusesWhatIsNotOne)
                                     std::string ("a\xff"),
                                     std::string ("a\xc3"),
                                     std::string ("\xc0\xae\xc0\xae/a"),
-                                    std::string ("a\xe0\x80\xafb"),
+                                    std::string ("a\xe0\x80\xaf"
+                                                 "b"),
                                     std::string ("\xed\xa0\x80") })
     {
         const auto text = ("version 2.3\n" + hashA + "  ").toStdString() + name + "\n" + sig.toStdString();
