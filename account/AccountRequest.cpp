@@ -118,6 +118,10 @@ std::unique_ptr<cURLWrapper> AccountRequest::createWrapper()
     if (! required (*wrapper, wrapper->allowHttpsOnly()))
         return nullptr;
 
+    // An answer that announces more fails at once; one that does not is stopped by writeData.
+    if (! required (*wrapper, wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, maxAnswerBytes)))
+        return nullptr;
+
     wrapper->addListener (this);
     return wrapper;
 }
@@ -126,6 +130,7 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
 {
     ++runningRequests;
     abortTransfer = false;
+    answerTooLarge = false;
 
     progressWindow = std::make_unique<juce::AlertWindow> (alertTitle, "Waiting for remote server...", juce::MessageBoxIconType::NoIcon, nullptr);
     alertIsModal = false;
@@ -142,7 +147,7 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
 
     progressWindow->enterModalState (true);
     setAlertIsModal();
-    const int result = progressWindow->runModalLoop();
+    int result = progressWindow->runModalLoop();
     progressWindow->setVisible (false);
 
     if (result == cancelled)
@@ -150,6 +155,10 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
         cancel();
         wrapper.waitForThreadToExit (-1);
         showWarning ("Canceled!", "User abort.");
+    }
+    else if (result == failed && (answerTooLarge.load() || wrapper.lastError == curl_easy_strerror (CURLE_FILESIZE_EXCEEDED)))
+    {
+        result = tooLarge;
     }
     else if (result == failed)
     {
@@ -200,6 +209,14 @@ int AccountRequest::transferProgress (cURLWrapper* wrapper, double dlTotal, doub
 
 int AccountRequest::writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper)
 {
+    auto* answer = wrapper != nullptr ? wrapper->outputStream : nullptr;
+
+    if (answer != nullptr && answer->getPosition() + static_cast<juce::int64> (size * count) > maxAnswerBytes)
+    {
+        answerTooLarge = true;
+        return 0;
+    }
+
     return writeToOutput (abortTransfer, data, size, count, wrapper);
 }
 

@@ -27,6 +27,11 @@ public:
     int readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper) override;
     int headerReceived (const char* data, size_t size, size_t count, cURLWrapper* wrapper) override;
 
+    // The most an answer may hold. A longer one fails its request (modal result tooLarge), and
+    // nothing past this many bytes is kept or decoded.
+    static constexpr juce::int64 maxAnswerBytes = 4 * 1024 * 1024;
+    static constexpr const char* answerTooLargeText = "The site's answer was too large (more than 4 MiB).";
+
     // The alert of the latest request (hidden once it ended), for tests and the panels.
     juce::AlertWindow* getProgressWindow() const noexcept { return progressWindow.get(); }
     juce::String getCookieFilePath() const { return cookieFilePath; }
@@ -47,18 +52,22 @@ protected:
     static constexpr int cancelled = 0;
     static constexpr int completed = 1;
     static constexpr int failed = -1;
+    // Not a modal result: a failure because the answer went past maxAnswerBytes.
+    static constexpr int tooLarge = 2;
 
-    // A wrapper ready for options, with this as its listener and https as the only protocol,
-    // also for redirects. On failure: the "Error!" box with the wrapper's text, and nullptr.
+    // A wrapper ready for options, with this as its listener, https as the only protocol (also
+    // for redirects) and the answer's size limit. On failure: the "Error!" box with the
+    // wrapper's text, and nullptr.
     std::unique_ptr<cURLWrapper> createWrapper();
 
     // For an option the request must not go without: false after showing "Error!" with the
     // wrapper's text when libcurl refused it.
     static bool required (cURLWrapper& wrapper, bool accepted);
 
-    // Shows the alert, runs the transfer into answer and returns the modal result. On "Cancel"
-    // (or escape) it waits for the transfer thread to end and shows "Canceled!" / "User abort.";
-    // on a failure it shows "Error!" with libcurl's text. Removes this listener in every case.
+    // Shows the alert, runs the transfer into answer and returns the modal result, or tooLarge
+    // (with nothing shown; the caller tells it or not). On "Cancel" (or escape) it waits for the
+    // transfer thread to end and shows "Canceled!" / "User abort."; on any other failure it shows
+    // "Error!" with libcurl's text. Removes this listener in every case.
     int runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer);
 
     static void showWarning (const juce::String& title, const juce::String& message);
@@ -81,6 +90,8 @@ protected:
     ProgressMirror shownProgress { progress };
     std::unique_ptr<juce::AlertWindow> progressWindow;
     std::atomic<bool> alertIsModal { false };
+    // Set on the transfer thread when writeData refused bytes past the limit.
+    std::atomic<bool> answerTooLarge { false };
     juce::String scriptsBaseUrl;
     juce::String cookieFilePath;
 

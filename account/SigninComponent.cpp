@@ -208,7 +208,12 @@ bool SigninComponent::signIn (juce::String email, juce::String password)
 
     juce::MemoryOutputStream answer (256);
 
-    if (runTransfer (*wrapper, "Signing in", answer) != completed)
+    const int result = runTransfer (*wrapper, "Signing in", answer);
+
+    if (result == tooLarge)
+        showWarning ("Error!", answerTooLargeText);
+
+    if (result != completed)
         return false;
 
     const auto text = AccountForm::decodeAnswer (answer.getData(), answer.getDataSize());

@@ -21,7 +21,8 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     // Asks the logout script to end the session of the cookie file; true when the answer holds
-    // "You have been logged off your account." (in any case). Shows only failures of the transfer.
+    // "You have been logged off your account." (in any case). Shows only failures of the transfer;
+    // an answer over the size limit fails it without a box.
     bool signOut();
 
 private:

@@ -586,3 +586,52 @@ TEST_F (AccountRequestTest, SignOutOutcomes)
         shownBox();
     }
 }
+
+TEST_F (AccountRequestTest, AnswersAreCappedAtFourMebibytes)
+{
+    constexpr auto cap = AccountRequest::maxAnswerBytes;
+    const juce::String tooLarge = juce::String ("Error!|") + AccountRequest::answerTooLargeText;
+
+    // size: the whole answer, the text first and then "." up to it; chunked: no Content-Length,
+    // so only the written bytes tell.
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        juce::int64 size;
+        bool chunked;
+        bool signedIn, signedOut;
+        juce::String signinBox;
+    };
+
+    const auto rejected = "Wrong password." + juce::String::repeatedString (".", 2048 - 15);
+
+    const Case cases[] = {
+        { "at the cap, with the marker", "Login_ok You have been logged off your account.", cap, false, true, true, "" },
+        { "at the cap, chunked, decoded", "Wrong password.", cap, true, false, false, "Error!|" + rejected },
+        { "one byte over, announced", "Login_ok You have been logged off your account.", cap + 1, false, false, false, tooLarge },
+        { "one byte over, chunked", "Login_ok You have been logged off your account.", cap + 1, true, false, false, tooLarge },
+        { "200 MB, chunked", "Login_ok You have been logged off your account.", 200 * 1024 * 1024, true, false, false, tooLarge },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestSite::Answer answer { c.text };
+        answer.size = c.size;
+        answer.chunked = c.chunked;
+        site.setLoginAnswer (answer);
+        site.setLogoutAnswer (answer);
+
+        EXPECT_EQ (signIn(), c.signedIn);
+        EXPECT_EQ (shownBox(), c.signinBox);
+
+        // The sign-out fails without a box, and still deletes the cookie file.
+        ASSERT_TRUE (cookieFile().replaceWithText ("# Netscape HTTP Cookie File\n"));
+        SignoutComponent panel (nullptr);
+        EXPECT_FALSE (cookieFile().exists());
+        EXPECT_EQ (shownBox(), "");
+        EXPECT_EQ (panel.signOut(), c.signedOut);
+        EXPECT_EQ (shownBox(), "");
+    }
+}

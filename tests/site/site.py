@@ -243,6 +243,47 @@ class Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def start_body(self, status, content_type, extra_headers, chunked, length):
+        """Sends the status and the headers; False when no body follows (HEAD)."""
+        self.send_response(status)
+        if content_type:
+            self.send_header("Content-Type", content_type)
+        for name, value in extra_headers:
+            self.send_header(name, value)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+        return self.command != "HEAD"
+
+    def answer(self, status, data, setup, content_type, extra_headers=()):
+        """Sends an answer of the login or logout script. With `size` the body is `data`
+        followed by `fill` up to that many bytes in all, made while it is sent, so that a huge
+        answer takes no memory; with `chunked` it goes without a Content-Length."""
+        size = setup.get("size")
+        chunked = bool(setup.get("chunked"))
+        if size is None and not chunked:
+            self.simple(status, data, content_type, extra_headers)
+            return
+        size = len(data) if size is None else int(size)
+        if not self.start_body(status, content_type, extra_headers, chunked, size):
+            return
+        fill = setup.get("fill", ".").encode("utf-8") or b"."
+        block = (fill * (65536 // len(fill) + 1))[:65536]
+        head = data[:size]
+        sent = 0
+        while sent < size:
+            chunk = head[sent:sent + 65536] if sent < len(head) else block[:size - sent]
+            if chunked:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
+            else:
+                self.wfile.write(chunk)
+            sent += len(chunk)
+        if chunked:
+            self.wfile.write(b"0\r\n\r\n")
+        self.wfile.flush()
+
     def login(self, config, body, allow_redirect):
         setup = config.get("login") or {}
         time.sleep(float(setup.get("delay", 0)))
@@ -271,14 +312,14 @@ class Handler(BaseHTTPRequestHandler):
             token = hashlib.sha256((email or "").encode("utf-8")).hexdigest()[:24]
             for cookie in setup.get("cookies", DEFAULT_COOKIES):
                 headers.append(("Set-Cookie", cookie.format(token=token)))
-        self.simple(int(setup.get("status", 200)), data,
+        self.answer(int(setup.get("status", 200)), data, setup,
                     setup.get("content_type", "text/html; charset=UTF-8"), headers)
 
     def logout(self, config):
         setup = config.get("logout") or {}
         time.sleep(float(setup.get("delay", 0)))
-        self.simple(int(setup.get("status", 200)),
-                    answer_body(setup, "You have been logged off your account."),
+        self.answer(int(setup.get("status", 200)),
+                    answer_body(setup, "You have been logged off your account."), setup,
                     setup.get("content_type", "text/html; charset=UTF-8"))
 
     def feed(self, config):
@@ -330,19 +371,8 @@ class Handler(BaseHTTPRequestHandler):
                 headers.append(("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size)))
 
         length = size - start
-        self.send_response(status)
-        content_type = setup.get("content_type", "application/download")
-        if content_type:
-            self.send_header("Content-Type", content_type)
-        for header in headers:
-            self.send_header(*header)
         chunked = bool(setup.get("chunked"))
-        if chunked:
-            self.send_header("Transfer-Encoding", "chunked")
-        else:
-            self.send_header("Content-Length", str(length))
-        self.end_headers()
-        if self.command == "HEAD":
+        if not self.start_body(status, setup.get("content_type", "application/download"), headers, chunked, length):
             return
 
         cut_after = setup.get("cut_after")

@@ -108,6 +108,25 @@ class SiteTest(unittest.TestCase):
         self.assertEqual(data, b"You have been logged off your account.")
         self.assertEqual(self.records()[-1]["cookies"], {"a": "1", "b": "2"})
 
+    def test_sized_answers_are_made_while_sent(self):
+        self.configure({"logout": {"body": "Bye", "size": 200000, "fill": "ab"},
+                        "login": {"body": "Login_ok", "size": 5, "chunked": True}})
+        response, data = self.fetch("GET", "/wordpress/quorvel_logout.php")
+        self.assertEqual(response.headers["Content-Length"], "200000")
+        self.assertEqual(data, (b"Bye" + b"ab" * 100000)[:200000])
+        response, data = self.fetch("POST", "/wordpress/quorvel_login.php", "email_address=x&password=y")
+        self.assertEqual((response.headers["Transfer-Encoding"], response.headers["Content-Length"], data),
+                         ("chunked", None, b"Login"))
+
+        # A client that hangs up early does not wait for the rest.
+        self.configure({"logout": {"body": "", "size": 10 ** 10, "chunked": True},
+                        "login": {"body": "Login_ok", "size": 5}})
+        connection, response = self.request("GET", "/wordpress/quorvel_logout.php")
+        self.assertEqual(response.read(1000), b"." * 1000)
+        connection.close()
+        _, data = self.fetch("POST", "/wordpress/quorvel_login.php", "email_address=x&password=y")
+        self.assertEqual(data, b"Login")
+
     def test_feed_is_what_the_test_chose(self):
         self.configure({"feed": "<updates/>"})
         response, data = self.fetch("GET", "/files_demos/updates_fwin.xml")

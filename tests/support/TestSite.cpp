@@ -176,6 +176,13 @@ juce::var TestSite::toVar (const Answer& answer)
     if (answer.contentType.isNotEmpty())
         object->setProperty ("content_type", answer.contentType);
 
+    if (answer.size >= 0)
+        object->setProperty ("size", answer.size);
+
+    if (answer.fill.isNotEmpty())
+        object->setProperty ("fill", answer.fill);
+
+    object->setProperty ("chunked", answer.chunked);
     return juce::var (object);
 }
 

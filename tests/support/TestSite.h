@@ -32,6 +32,9 @@ public:
         juce::String contentType; // empty: the script's usual type
         double delaySeconds = 0.0; // wait before answering
         bool setCookies = false; // login only: send the session cookies with this answer
+        juce::int64 size = -1; // login and logout: the body, then fill up to this many bytes in all
+        juce::String fill; // empty: "."
+        bool chunked = false; // login and logout: without a Content-Length
     };
 
     // A file of the download script, and how the script misbehaves when asked for it.
