@@ -158,6 +158,26 @@ class MainWindow(unittest.TestCase):
                 self.assertEqual(self.logouts(), logouts + 1)
                 self.assertNotEqual(program.read_settings()["lastMainWindowPos"], "")
 
+    def test_session_end_with_a_huge_sign_out_answer(self):
+        # 200 MB from the logout script, announced or not: the program keeps no more than its
+        # cap of it, and the quit is over well within the signal's limit.
+        self.addCleanup(self.site.configure, {})
+
+        for chunked in (False, True):
+            self.site.configure({"logout": {"body": "You have been logged off your account.",
+                                            "size": 200 * 1024 * 1024, "chunked": chunked}})
+            with self.subTest(chunked=chunked), e2e.Program() as program:
+                program.write_settings(self.recent_check())
+                program.start()
+                program.wait_for_window()
+                logouts = self.logouts()
+
+                started = time.monotonic()
+                self.assertEqual(program.end_by_signal(), 0, program.program_output())
+                self.assertLess(time.monotonic() - started, 10)
+                self.assertEqual(self.logouts(), logouts + 1)
+                self.assertNotEqual(program.read_settings()["lastMainWindowPos"], "")
+
     def test_older_release_settings_are_taken_over(self):
         with e2e.Program() as program:
             program.write_older_settings({"username": "ann@example.com", "password": "clear-old-pass",
