@@ -3,6 +3,7 @@
 #include "net/cURLListener.h"
 #include "net/cURLWrapper.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TextFromBytes.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 #include "update/UpdateFeed.h"
@@ -114,7 +115,7 @@ bool UpdateCheck::fetchFeed (juce::String& text) const
     if (! transfer.succeeded)
         return false;
 
-    text = transfer.body.toString();
+    text = TextFromBytes::decode (transfer.body.getData(), transfer.body.getDataSize());
     return true;
 }
 
