@@ -1,5 +1,7 @@
 #include "account/AccountForm.h"
 
+#include "platform/TextFromBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,70 +19,6 @@ juce::String AccountForm::scriptAddress (const juce::String& scriptsBaseUrl, con
 
 namespace
 {
-constexpr juce::juce_wchar replacementCharacter = 0xfffd;
-
-// UTF-16 after its byte-order mark; a unit 0 ends the text, an unpaired surrogate becomes U+FFFD.
-void decodeUtf16 (const juce::uint8* bytes, size_t size, bool bigEndian, std::vector<juce::juce_wchar>& out)
-{
-    const auto unitAt = [&] (size_t i)
-    {
-        const auto a = bytes[2 + 2 * i], b = bytes[3 + 2 * i];
-        return static_cast<juce::uint32> (bigEndian ? (a << 8) | b : (b << 8) | a);
-    };
-
-    const auto units = (size - 2) / 2;
-
-    for (size_t i = 0; i < units; ++i)
-    {
-        const auto unit = unitAt (i);
-
-        if (unit == 0)
-            break;
-
-        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < units && unitAt (i + 1) >= 0xdc00 && unitAt (i + 1) <= 0xdfff)
-        {
-            out.push_back (static_cast<juce::juce_wchar> (0x10000 + ((unit - 0xd800) << 10) + (unitAt (i + 1) - 0xdc00)));
-            ++i;
-        }
-        else
-        {
-            out.push_back (unit >= 0xd800 && unit <= 0xdfff ? replacementCharacter : static_cast<juce::juce_wchar> (unit));
-        }
-    }
-}
-
-// UTF-8; a byte 0 ends the text, every malformed sequence becomes U+FFFD.
-void decodeUtf8 (const juce::uint8* bytes, size_t size, std::vector<juce::juce_wchar>& out)
-{
-    size_t i = 0;
-
-    while (i < size && bytes[i] != 0)
-    {
-        const auto lead = bytes[i];
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
-                                         : (lead >> 4) == 0xe   ? 3
-                                         : (lead >> 3) == 0x1e  ? 4
-                                                                : 0;
-        juce::uint32 code = length == 1 ? lead : length == 2 ? (lead & 0x1fu)
-                                             : length == 3   ? (lead & 0x0fu)
-                                                             : (lead & 0x07u);
-        bool valid = length > 0 && i + static_cast<size_t> (length) <= size;
-
-        for (int k = 1; valid && k < length; ++k)
-        {
-            const auto next = bytes[i + static_cast<size_t> (k)];
-            valid = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3fu);
-        }
-
-        static constexpr juce::uint32 smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        valid = valid && code >= smallest[length] && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
-
-        out.push_back (valid ? static_cast<juce::juce_wchar> (code) : replacementCharacter);
-        i += valid ? static_cast<size_t> (length) : 1;
-    }
-}
-
 bool hasAt (const std::vector<juce::juce_wchar>& text, size_t at, const char* ascii)
 {
     for (; *ascii != 0; ++ascii, ++at)
@@ -140,7 +78,7 @@ std::vector<juce::juce_wchar> upperCaseCharacters (const juce::String& text)
 {
     const auto* raw = text.toRawUTF8();
     std::vector<juce::juce_wchar> characters;
-    decodeUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw), characters);
+    TextFromBytes::appendUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw), characters);
 
     for (auto& c : characters)
         c = juce::CharacterFunctions::toUpperCase (c);
@@ -151,19 +89,9 @@ std::vector<juce::juce_wchar> upperCaseCharacters (const juce::String& text)
 
 juce::String AccountForm::decodeAnswer (const void* data, size_t size)
 {
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    std::vector<juce::juce_wchar> characters;
-
-    if (bytes != nullptr && size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe)))
-        decodeUtf16 (bytes, size, bytes[0] == 0xfe, characters);
-    else if (bytes != nullptr && size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-        decodeUtf8 (bytes + 3, size - 3, characters);
-    else if (bytes != nullptr)
-        decodeUtf8 (bytes, size, characters);
-
+    auto characters = TextFromBytes::decodeCharacters (data, size);
     replaceEntities (characters);
-    characters.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    return TextFromBytes::toString (characters);
 }
 
 bool AccountForm::containsMarker (const juce::String& text, const juce::String& marker)

@@ -1,6 +1,7 @@
 #include "platform/MachineSettings.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/TextFromBytes.h"
 
 #include <fcntl.h>
 #include <optional>
@@ -37,7 +38,7 @@ std::optional<juce::String> readTrustworthy (const juce::File& file)
     if (size < 0 || (size_t) size > maxFileSize)
         return {};
 
-    return juce::String::createStringFromData (bytes.getData(), (int) size);
+    return TextFromBytes::decode (bytes.getData(), (size_t) size);
 }
 } // namespace
 

@@ -58,12 +58,16 @@ bool isPlainRelativePath (std::string_view name)
     if (name.empty())
         return false;
 
-    for (auto c : name)
-        if ((unsigned char) c < 0x20 || c == 0x7f || c == '\\')
+    for (size_t i = 0; i < name.size();)
+    {
+        juce::uint32 c = 0;
+        const auto length = StrictUtf8::decodeCharacter (name.data(), name.size(), i, c);
+
+        if (length == 0 || StrictUtf8::isControlCharacter (c) || c == '\\')
             return false;
 
-    if (! StrictUtf8::isValid (name.data(), name.size()))
-        return false;
+        i += length;
+    }
 
     for (;;)
     {

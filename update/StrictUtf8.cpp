@@ -69,3 +69,8 @@ bool StrictUtf8::isValid (const char* bytes, size_t numBytes)
 
     return true;
 }
+
+bool StrictUtf8::isControlCharacter (juce::uint32 c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}

@@ -13,6 +13,9 @@ public:
 
     static bool isValid (const char* bytes, size_t numBytes);
 
+    // C0 and C1 control characters and DEL: never part of a file name.
+    static bool isControlCharacter (juce::uint32 c) noexcept;
+
 private:
     StrictUtf8() = delete;
 };

@@ -3,6 +3,7 @@
 #include "net/cURLListener.h"
 #include "net/cURLWrapper.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TextFromBytes.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 #include "update/UpdateFeed.h"
@@ -69,6 +70,17 @@ private:
     const juce::int64 maxBytes;
     std::atomic<double> progress { 0.0 };
 };
+
+// The user asked for this update: say why it is not installed. The box opens once the caller's
+// message loop runs again, so that it comes up in front of a main window built after the check
+// instead of behind it, and the window is not held back meanwhile. Not while the program quits.
+void showNotInstalled (const juce::String& message, juce::Component* centreAround)
+{
+    juce::MessageManager::callAsync ([message, near = juce::Component::SafePointer<juce::Component> (centreAround)]
+                                     {
+                                         if (! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                                             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", message, "OK", near.getComponent(), nullptr); });
+}
 } // namespace
 
 bool UpdateCheck::fetchFeed (juce::String& text) const
@@ -114,7 +126,7 @@ bool UpdateCheck::fetchFeed (juce::String& text) const
     if (! transfer.succeeded)
         return false;
 
-    text = transfer.body.toString();
+    text = TextFromBytes::decode (transfer.body.getData(), transfer.body.getDataSize());
     return true;
 }
 
@@ -146,10 +158,14 @@ UpdateCheck::Result UpdateCheck::run (juce::PropertySet& settings, juce::Compone
 
     auto result = Result::notDownloaded;
 
-    if (dialog.hasDownloaded() && archive.existsAsFile())
-        result = UpdateInstaller::install (archive, offer.getFileName(), offer.getAvailableVersion(), applicationVersion) == UpdateInstaller::Outcome::started
-                     ? Result::installerStarted
-                     : Result::notInstalled;
+    if (dialog.hasDownloaded())
+    {
+        const auto outcome = UpdateInstaller::install (archive, offer.getFileName(), offer.getAvailableVersion(), applicationVersion);
+        result = outcome == UpdateInstaller::Outcome::started ? Result::installerStarted : Result::notInstalled;
+
+        if (result == Result::notInstalled)
+            showNotInstalled (UpdateInstaller::describeFailure (outcome), centreAround);
+    }
 
     window = nullptr;
     return result;

@@ -4,7 +4,8 @@
 
 // The start-up update check: reads the maker's feed, records the time of the check, and when a
 // newer release is offered shows the update dialog modally; after a successful download it
-// unpacks the archive and starts the signed installer. Every failure is silent.
+// unpacks the archive and starts the signed installer. A failure before the dialog is silent; a
+// downloaded release that is not installed is told in an "Error!" box.
 class UpdateCheck
 {
 public:
@@ -13,7 +14,7 @@ public:
         feedNotRead, // "lastchecked" unchanged
         noUpdate,
         notDownloaded, // the dialog was closed without a complete download
-        notInstalled, // unpacking failed or the installer is not validly signed
+        notInstalled, // unpacking failed, the release is not validly signed or its installer did not start
         installerStarted // the caller asks the application to quit
     };
 
@@ -21,7 +22,8 @@ public:
     UpdateCheck (juce::String siteRoot, juce::File folder, juce::String applicationVersion);
 
     // Runs the whole check on the message thread; "lastchecked" is written into the settings
-    // once a feed has been read. The dialog is centred around the component.
+    // once a feed has been read. The dialog is centred around the component, and so is the box
+    // that tells a release not installed, which opens after this has returned.
     Result run (juce::PropertySet& settings, juce::Component* centreAround);
 
     // Reads the feed text over https only (also after a redirect), blocking the calling thread

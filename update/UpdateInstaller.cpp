@@ -45,3 +45,20 @@ UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
     PrivateTempFolder::keepInstanceFolder();
     return Outcome::started;
 }
+
+juce::String UpdateInstaller::describeFailure (Outcome outcome)
+{
+    switch (outcome)
+    {
+        case Outcome::extractionFailed:
+            return "The downloaded release could not be unpacked, so nothing was installed.";
+        case Outcome::notValidlySigned:
+            return "The downloaded release could not be verified, so nothing was installed.";
+        case Outcome::startFailed:
+            return "The downloaded release could not be started, so nothing was installed.";
+        case Outcome::started:
+            break;
+    }
+
+    return {};
+}

@@ -28,6 +28,9 @@ public:
                             const juce::String& runningVersion,
                             juce::int64 maxUnpackedBytes = UpdateArchive::maxUnpackedBytes);
 
+    // What the user is told when the outcome is not a start; empty for a start.
+    static juce::String describeFailure (Outcome outcome);
+
 private:
     UpdateInstaller() = delete;
 };

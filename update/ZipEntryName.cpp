@@ -8,11 +8,6 @@ bool isSeparator (char c)
 {
     return c == '/' || c == '\\';
 }
-
-bool isControl (unsigned int c)
-{
-    return c < 0x20 || (c >= 0x7f && c < 0xa0);
-}
 } // namespace
 
 bool ZipEntryName::parse (const char* name, size_t numBytes)
@@ -29,7 +24,7 @@ bool ZipEntryName::parse (const char* name, size_t numBytes)
         juce::uint32 c = 0;
         const auto length = StrictUtf8::decodeCharacter (name, numBytes, i, c);
 
-        if (length == 0 || isControl (c))
+        if (length == 0 || StrictUtf8::isControlCharacter (c))
             return false;
 
         i += length;

@@ -39,12 +39,13 @@ def feed(version):
             "<releasenotes>Faster start.- Fewer clicks</releasenotes></product></updates>" % (INSTALLER, version))
 
 
-def make_release(folder, record, version="2.3"):
-    """A release archive: an installer script that records its run, a read-me, and the manifest
-    that lists both with their SHA-256, signed with Ed25519 as a maker does it with openssl."""
+def make_release(folder, record, version="2.3", script=None):
+    """A release archive: an installer script that records its run (or the script given), a
+    read-me, and the manifest that lists both with their SHA-256, signed with Ed25519 as a maker
+    does it with openssl."""
     installer = os.path.join(folder, INSTALLER)
     with open(installer, "w") as f:
-        f.write("#!/bin/sh\necho \"ran $# $0\" >> '%s'\n" % record)
+        f.write(script or "#!/bin/sh\necho \"ran $# $0\" >> '%s'\n" % record)
     readme = b"Thank you for updating.\n"
     with open(installer, "rb") as f:
         files = [(INSTALLER, f.read()), ("docs/readme.txt", readme)]
@@ -55,7 +56,7 @@ def make_release(folder, record, version="2.3"):
         f.write(body)
     signature = subprocess.run(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", TEST_KEY, "-in", body_path],
                                check=True, capture_output=True).stdout
-    archive = os.path.join(folder, "release-%s.zip" % version)
+    archive = os.path.join(folder, "release-%s-%s.zip" % (version, hashlib.sha256(files[0][1]).hexdigest()[:8]))
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in files:
             z.writestr(name, data)
@@ -155,23 +156,67 @@ class Update(unittest.TestCase):
             self.assertEqual(program.read_settings()["lastchecked"], str(checked))
             self.assertEqual(len(self.requests(DOWNLOAD)), 1)
 
-    def test_an_older_signed_release_is_not_installed(self):
-        older = make_release(self.work, self.record, version="2.2.1")
-        self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": older}}})
-        with e2e.Program() as program:
-            program.write_settings(self.due_settings())
-            program.start()
+    def download_then_expect_the_error_box(self, program):
+        """Starts the due check, presses "Download and Install", and waits for the main window
+        with the "Error!" box in front of it, over it and active; returns (main, box)."""
+        program.write_settings(self.due_settings())
+        program.start()
 
-            dialog = program.wait_for_window("Check Update")
-            program.settled_geometry(dialog)
-            program.activate(dialog)
-            program.click(dialog, *DOWNLOAD_BUTTON)
+        dialog = program.wait_for_window("Check Update")
+        program.settled_geometry(dialog)  # placed for good, so the click lands on the button
+        program.activate(dialog)
+        program.click(dialog, *DOWNLOAD_BUTTON)
 
-            main = program.wait_for_window(timeout=30)
-            self.assertEqual(len(self.requests(DOWNLOAD)), 1)
-            program.close_window(main)
-            self.assertEqual(program.wait_for_exit(), 0)
-            self.assertFalse(os.path.exists(self.record))
+        main = program.wait_for_window(timeout=60)
+        box = program.wait_for_window("Error!", timeout=30)
+
+        def in_front():
+            stacking = program.stacking()
+            return (main in stacking and box in stacking and stacking.index(box) > stacking.index(main)
+                    and program.active_window() == box)
+
+        program.wait_until(in_front, 10, what="the \"Error!\" box in front of the main window, active")
+        x, y, width, height = program.settled_geometry(box)
+        mx, my, mwidth, mheight = program.settled_geometry(main)
+        self.assertTrue(mx <= x + width // 2 <= mx + mwidth and my <= y + height // 2 <= my + mheight,
+                        "the box is centred over the main window")
+        return main, box
+
+    def close_the_box_then_the_program(self, program, main):
+        """OK closes the box; then the main window closes as usual."""
+        program.activate(program.wait_for_window("Error!"))
+        e2e.run("xdotool", "key", "Return")
+        program.wait_for_no_window("Error!", timeout=10)
+        self.assertTrue(program.find_windows(e2e.MAIN_TITLE))
+        program.close_window(main)
+        self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+    def test_a_release_not_installed_is_told(self):
+        """A release the trust check refuses and an installer that cannot start: an "Error!" box,
+        nothing runs, and the program goes on to its main window and closes normally. The box's
+        text, which X tools cannot read, is checked in UpdateCheckTests."""
+        cases = {
+            "an older signed release": make_release(self.work, self.record, version="2.2.1"),
+            # Its interpreter does not exist, so the installer's start fails.
+            "an installer that cannot start": make_release(self.work, self.record,
+                                                           script="#!/nonexistent/ferrowin-shell\n"),
+        }
+        for name, archive in cases.items():
+            with self.subTest(name), e2e.Program() as program:
+                self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": archive}}})
+                downloads = len(self.requests(DOWNLOAD))
+                main, box = self.download_then_expect_the_error_box(program)
+                self.assertEqual(len(self.requests(DOWNLOAD)), downloads + 1)
+
+                # While the box is up, closing the main window does nothing.
+                program.close_window(main)
+                time.sleep(0.5)
+                self.assertIsNone(program.process.poll())
+                self.assertTrue(program.find_windows("Error!"))
+
+                self.close_the_box_then_the_program(program, main)
+                self.assertEqual(self.unpacked_files(program), [])
+                self.assertFalse(os.path.exists(self.record))
 
     def test_closing_the_dialog_goes_on_to_the_main_window(self):
         with e2e.Program() as program:
@@ -215,23 +260,14 @@ class Update(unittest.TestCase):
                 hostile = make_hostile_release(self.work, self.record, kind)
                 self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": hostile}}})
                 downloads = len(self.requests(DOWNLOAD))
-                program.write_settings(self.due_settings())
-                program.start()
-
-                dialog = program.wait_for_window("Check Update")
-                program.settled_geometry(dialog)  # placed for good, so the click lands on the button
-                program.activate(dialog)
-                program.click(dialog, *DOWNLOAD_BUTTON)
-
-                # The refused release leaves the user in the program, with only the archive kept.
-                main = program.wait_for_window(timeout=60)
+                # The refused release leaves the user in the program, told, with only the archive kept.
+                main, box = self.download_then_expect_the_error_box(program)
                 self.assertEqual(len(self.requests(DOWNLOAD)), downloads + 1)
                 left = self.unpacked_files(program)
                 self.assertEqual([os.path.basename(f) for f in left], [INSTALLER + ".zip"], left)
                 self.assertFalse(os.path.exists(self.record))
 
-                program.close_window(main)
-                self.assertEqual(program.wait_for_exit(), 0)
+                self.close_the_box_then_the_program(program, main)
                 self.assertEqual(self.unpacked_files(program), [])
                 self.assertFalse(os.path.exists(self.record))
 

@@ -247,6 +247,15 @@ class Program:
         self.send_signal(number)
         return self.wait_for_exit(timeout=within)
 
+    def stacking(self):
+        """The ids of the managed windows, bottom to top, as the window manager stacks them."""
+        text = run("xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING", check=False)
+        return [int(w, 16) for w in text.partition("#")[2].replace(",", " ").split()]
+
+    def active_window(self):
+        text = run("xdotool", "getactivewindow", check=False).strip()
+        return int(text) if text else None
+
     def wait_for_no_window(self, title, timeout=20):
         self.wait_until(lambda: not self.find_windows(title), timeout, what="no window titled %r" % title)
 

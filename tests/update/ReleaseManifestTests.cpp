@@ -111,14 +111,19 @@ TEST (ReleaseManifest, RefusesWhatIsNotOne)
     for (const auto& c : cases)
         EXPECT_FALSE (parse (c.text).has_value()) << c.name;
 
-    // A zero, bytes that are not UTF-8, and names spelled in longer forms than UTF-8 allows.
+    // A zero, bytes that are not UTF-8, names spelled in longer forms than UTF-8 allows, and C1
+    // control characters and DEL.
     for (const std::string name : { std::string ("a\0b", 3),
                                     std::string ("a\xff"),
                                     std::string ("a\xc3"),
                                     std::string ("\xc0\xae\xc0\xae/a"),
                                     std::string ("a\xe0\x80\xaf"
                                                  "b"),
-                                    std::string ("\xed\xa0\x80") })
+                                    std::string ("\xed\xa0\x80"),
+                                    std::string ("a\xc2\x85"
+                                                 "b"),
+                                    std::string ("a\xc2\x9f"),
+                                    std::string ("a\x7f") })
     {
         const auto text = ("version 2.3\n" + hashA + "  ").toStdString() + name + "\n" + sig.toStdString();
         EXPECT_FALSE (ReleaseManifest::parse (text.data(), text.size()).has_value()) << juce::String::toHexString (name.data(), (int) name.size());

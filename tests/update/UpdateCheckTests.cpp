@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PrivateTempFolder.h"
+#include "tests/account/AccountTestSupport.h"
 #include "tests/support/TestSite.h"
 #include "tests/update/ScratchTemp.h"
 #include "tests/update/SiteRedirects.h"
@@ -12,6 +13,8 @@
 
 namespace
 {
+namespace ts = AccountTestSupport;
+
 juce::String feedOffering (const juce::String& version, const juce::String& fileName = "Ferrowin_setup")
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates><product id=\"fwin\"><filenamex64>" + fileName
@@ -322,21 +325,30 @@ TEST_F (UpdateCheckTest, EndingTheLoopDuringADownloadInstallsNothing)
     EXPECT_FALSE (record.exists());
 }
 
-TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
+TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstallerOrSaysWhyNot)
 {
     struct Case
     {
         const char* name;
         juce::String signedVersion;
         bool trustedKey;
+        juce::String script; // the installer's text; empty: one that records its run
+        bool hostileEntry;
         UpdateCheck::Result result;
+        juce::String message; // of the "Error!" box; empty: no box
     };
+
+    // Its interpreter does not exist, so the start itself fails.
+    const juce::String unstartable = "#!/nonexistent/ferrowin-shell\n";
+    const juce::String unverified = "The downloaded release could not be verified, so nothing was installed.";
 
     // The feed offers 2.2.2.2 to the beta of that number.
     const Case cases[] = {
-        { "validly signed", "2.2.2.2", true, UpdateCheck::Result::installerStarted },
-        { "unknown key", "2.2.2.2", false, UpdateCheck::Result::notInstalled },
-        { "an older signed release", "2.2.2.1", true, UpdateCheck::Result::notInstalled },
+        { "validly signed", "2.2.2.2", true, {}, false, UpdateCheck::Result::installerStarted, {} },
+        { "unknown key", "2.2.2.2", false, {}, false, UpdateCheck::Result::notInstalled, unverified },
+        { "an older signed release", "2.2.2.1", true, {}, false, UpdateCheck::Result::notInstalled, unverified },
+        { "installer that cannot start", "2.2.2.2", true, unstartable, false, UpdateCheck::Result::notInstalled, "The downloaded release could not be started, so nothing was installed." },
+        { "entry outside the folder", "2.2.2.2", true, {}, true, UpdateCheck::Result::notInstalled, "The downloaded release could not be unpacked, so nothing was installed." },
     };
 
     for (const auto& c : cases)
@@ -345,7 +357,14 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
         folder.deleteRecursively();
         ASSERT_TRUE (folder.createDirectory());
         juce::TemporaryFile served (".zip");
-        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), c.signedVersion, c.trustedKey));
+        const auto script = c.script.isNotEmpty() ? c.script : TestSigner::installerScript (record);
+        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", script, c.signedVersion, c.trustedKey));
+
+        if (c.hostileEntry)
+        {
+            ASSERT_TRUE (TestArchive::make (served.getFile(), { { "Ferrowin_setup", script }, { "../escaped", "x" } }));
+        }
+
         site.setFeed (feedOffering ("2.2.2.2"));
         site.setDownload ("Ferrowin_setup.zip", TestSite::Download::ofFile (served.getFile()));
 
@@ -353,7 +372,26 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstaller)
                              { d.getDownloadButton().triggerClick(); });
 
         EXPECT_EQ (runCheck ("2.2.2.2 beta"), c.result) << c.name;
-        EXPECT_FALSE (folder.getChildFile ("Ferrowin_setup.zip").exists()) << c.name;
+
+        // The box comes once the loop runs again, after the check has returned; OK closes it.
+        EXPECT_TRUE (ts::findAlert ("Error!") == nullptr) << c.name;
+        ts::drainMessages();
+        auto* box = ts::findAlert ("Error!");
+        EXPECT_EQ (box != nullptr, c.message.isNotEmpty()) << c.name;
+
+        if (box != nullptr)
+        {
+            EXPECT_EQ (ts::alertMessage (*box), c.message) << c.name;
+            EXPECT_TRUE (box->isCurrentlyModal()) << c.name;
+            EXPECT_TRUE (ts::pressAlertButton (*box, "OK")) << c.name;
+            EXPECT_TRUE (ts::waitUntil ([]
+                                        { return ts::findAlert ("Error!") == nullptr; }))
+                << c.name;
+        }
+
+        // Only an archive that could not be unpacked stays, until the program's folder goes.
+        EXPECT_EQ (folder.getChildFile ("Ferrowin_setup.zip").exists(), c.hostileEntry) << c.name;
+        EXPECT_FALSE (folder.getChildFile ("escaped").exists()) << c.name;
 
         const auto started = c.result == UpdateCheck::Result::installerStarted;
 
