@@ -5,6 +5,8 @@
 
 #include "ScratchFolder.h"
 
+#include <iostream>
+
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
     SettingsFormat::Values values;
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     if (! SettingsFormat::read (data, size, values))
         return 0;
 
-    juce::StringPairArray written;
+    juce::StringPairArray written (false); // keys compared with case, as the settings file does
     written.addMap (values);
 
     int leftOut = 0;
@@ -23,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         ScratchFolder::fail ("the reader refuses what the writer wrote");
 
     if (leftOut == 0 && again != values)
+    {
+        for (const auto& [key, value] : values)
+            if (again.count (key) == 0 || again[key] != value)
+                std::cerr << "\"" << key << "\": \"" << value << "\" came back as \"" << again[key] << "\"" << std::endl;
+
         ScratchFolder::fail ("a value changed on its way through the writer");
+    }
 
     return 0;
 }
