@@ -3,6 +3,8 @@
 #include "app/ContentComp.h"
 #include "app/SettingsStore.h"
 
+#include <algorithm>
+
 MainWindow::MainWindow()
     : juce::DocumentWindow ("Quorvel " + juce::JUCEApplication::getInstance()->getApplicationName(),
                             juce::Colour (0xffffffff),
@@ -19,7 +21,8 @@ MainWindow::MainWindow()
     // at once, and the window manager may then have told JUCE its frame before the state is
     // restored, so the frame would be taken off twice.)
     setUsingNativeTitleBar (true);
-    restoreWindowStateFromString (allowForFrame (SettingsStore::getInstance()->getPropertiesFile().getValue ("lastMainWindowPos", {})));
+    restoreWindowStateFromString (restorableState (SettingsStore::getInstance()->getPropertiesFile().getValue ("lastMainWindowPos", {}),
+                                                   juce::Desktop::getInstance().getDisplays().getRectangleList (false)));
     addToDesktop();
     setVisible (true);
 }
@@ -30,21 +33,62 @@ MainWindow::~MainWindow()
     clearContentComponent();
 }
 
-juce::String MainWindow::allowForFrame (const juce::String& state)
+namespace
+{
+// A whole number of at most seven digits, as the window state writes them; nothing else.
+bool readNumber (const juce::String& token, int& number)
+{
+    const auto digits = token.startsWithChar ('-') ? token.substring (1) : token;
+
+    if (digits.isEmpty() || digits.length() > 7 || ! digits.containsOnly ("0123456789"))
+        return false;
+
+    number = token.getIntValue();
+    return true;
+}
+} // namespace
+
+juce::String MainWindow::restorableState (const juce::String& state, const juce::RectangleList<int>& displays)
 {
     auto tokens = juce::StringArray::fromTokens (state, false);
     tokens.removeEmptyStrings();
-    const int first = tokens[0].startsWithIgnoreCase ("fs") ? 1 : 0;
+    const bool fullScreen = tokens[0].startsWithIgnoreCase ("fs");
+    const int first = fullScreen ? 1 : 0;
+    const bool framed = tokens.size() == first + 9 && tokens[first + 4] == "frame";
 
-    if (tokens.size() != first + 9 || tokens[first + 4] != "frame")
-        return state;
+    if (tokens.size() != first + 4 && ! framed)
+        return {};
 
-    auto top = tokens[first + 5].getIntValue();
-    auto left = tokens[first + 6].getIntValue();
-    tokens.set (first, juce::String (tokens[first].getIntValue() - left));
-    tokens.set (first + 1, juce::String (tokens[first + 1].getIntValue() - top));
-    tokens.removeRange (first + 4, 5);
-    return tokens.joinIntoString (" ");
+    int numbers[8] = {};
+
+    for (int i = 0; i < (framed ? 8 : 4); ++i)
+        if (! readNumber (tokens[first + (i < 4 ? i : i + 1)], numbers[i]))
+            return {};
+
+    const auto [x, y, width, height, top, left, bottom, right] = numbers;
+    juce::ignoreUnused (bottom, right);
+
+    const auto withinBounds = [] (int value, int bound)
+    { return value >= -bound && value <= bound; };
+
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide
+        || ! withinBounds (x, maxCoordinate) || ! withinBounds (y, maxCoordinate)
+        || ! withinBounds (top, maxSide) || ! withinBounds (left, maxSide))
+        return {};
+
+    const juce::Rectangle<int> placed (x - left, y - top, width, height);
+
+    // Enough of it on one display to be seen and taken hold of.
+    const auto isOnDisplay = [&placed] (const juce::Rectangle<int>& display)
+    {
+        const auto shown = display.getIntersection (placed);
+        return shown.getWidth() >= 32 && shown.getHeight() >= 32;
+    };
+
+    if (std::none_of (displays.begin(), displays.end(), isOnDisplay))
+        return {};
+
+    return (fullScreen ? "fs " : "") + placed.toString();
 }
 
 void MainWindow::closeButtonPressed()

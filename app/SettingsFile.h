@@ -1,33 +1,33 @@
 #pragma once
 
+#include "app/SettingsFormat.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <set>
-
-// The settings store's properties file. The framework's save reads every value that starts
-// with "<" as XML, with a reader that can hang, overflow its stack or read past its end, and
-// stores what it reads as elements; values it cannot take safely, or that would make a file the
-// store's own check refuses (elements it would not accept, values too long for its start tags),
-// are dropped before each save.
+// The settings store's properties file, read and written by SettingsFormat rather than by the
+// framework, whose reader and writer cannot take every text as it is. The framework's base is
+// given no file, so that it never reads or writes one itself; the delayed save, save() and the
+// destructor write the file here, through a temporary file of this user's alone (0600) that then
+// takes the file's place.
 class SettingsFile : public juce::PropertiesFile
 {
 public:
+    // Reads the file when it exists; a file that cannot be read gives no values, and the next
+    // save replaces it.
     SettingsFile (const juce::File& file, const Options& options);
     ~SettingsFile() override;
 
-    // Drops the unsafe values, then saves.
+    // Writes every value now. False when the file could not be written.
     bool save();
 
-    // Names holds the names of tags and attributes in the file so far; a value stored as an
-    // element adds its own.
-    static bool isSafeToSave (const juce::String& key, const juce::String& value, std::set<juce::String>& names);
-
-    // Bounds the depth of elements in a value, so that the whole file stays within StrictXml's.
-    static constexpr int maxMarkupCharacters = 30;
+    // False, with no values, when the file cannot be read or SettingsFormat refuses it.
+    static bool readValues (const juce::File& file, SettingsFormat::Values& values);
 
 private:
     void timerCallback() override;
-    void dropUnsafeValues();
+
+    const juce::File target;
+    const bool doNotSave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
 };

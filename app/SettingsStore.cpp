@@ -2,7 +2,6 @@
 
 #include "app/JucesApplication.h"
 #include "app/SettingsFile.h"
-#include "app/StrictXml.h"
 #include "platform/DataProtection.h"
 #include "platform/UserFolders.h"
 
@@ -60,31 +59,14 @@ juce::PropertiesFile::Options SettingsStore::makeOptions (const juce::String& na
     return options;
 }
 
-std::unique_ptr<SettingsFile> SettingsStore::openWithoutReading (const juce::File& file, const juce::PropertiesFile::Options& options)
-{
-    auto aside = file.getSiblingFile (file.getFileName() + ".unread").getNonexistentSibling (false);
-
-    // A folder that cannot be changed takes no saves either: the values then live in memory only.
-    if (! file.moveFileTo (aside))
-        return std::make_unique<SettingsFile> (juce::File(), options);
-
-    auto opened = std::make_unique<SettingsFile> (file, options);
-    aside.moveFileTo (file);
-    return opened;
-}
-
 void SettingsStore::openSettingsFile()
 {
     propertiesFile.reset();
 
     auto file = getSettingsFile();
 
-    // juce::PropertiesFile reads its file as it is built; one that fails the check is treated as
-    // a file the framework cannot read: no values, and the next save replaces it.
-    if (file.exists() && ! StrictXml::isAcceptableFile (file))
-        propertiesFile = openWithoutReading (file, makeOptions (getFileName()));
-    else
-        propertiesFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
+    // A file that cannot be read gives no values, and the next save replaces it.
+    propertiesFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
 
     if (file.exists())
     {
@@ -95,32 +77,26 @@ void SettingsStore::openSettingsFile()
     }
 
     auto olderFile = getOlderSettingsFile();
+    SettingsFormat::Values olderValues;
 
-    if (olderFile.existsAsFile() && StrictXml::isAcceptableFile (olderFile))
+    if (olderFile.existsAsFile() && SettingsFile::readValues (olderFile, olderValues))
     {
-        auto olderOptions = makeOptions (getOlderFileName());
-        olderOptions.doNotSave = true;
-        juce::PropertiesFile older (olderFile, olderOptions);
+        propertiesFile->getAllProperties().addMap (olderValues);
+        protectClearTextPassword();
 
-        if (older.isValidFile())
+        // The older folder goes only when its values are safely in the new file, and only
+        // when it is a real folder of that name, never what a link points to.
+        auto olderFolder = olderFile.getParentDirectory();
+
+        if (propertiesFile->save()
+            && olderFolder.getFileName() == getOlderFileName()
+            && olderFolder.isDirectory()
+            && ! olderFolder.isSymbolicLink())
         {
-            propertiesFile->addAllPropertiesFrom (older);
-            protectClearTextPassword();
-
-            // The older folder goes only when its values are safely in the new file, and only
-            // when it is a real folder of that name, never what a link points to.
-            auto olderFolder = olderFile.getParentDirectory();
-
-            if (propertiesFile->save()
-                && olderFolder.getFileName() == getOlderFileName()
-                && olderFolder.isDirectory()
-                && ! olderFolder.isSymbolicLink())
-            {
-                olderFolder.deleteRecursively();
-            }
-
-            return;
+            olderFolder.deleteRecursively();
         }
+
+        return;
     }
 
     propertiesFile->setValue ("lastMainWindowPos", juce::String());

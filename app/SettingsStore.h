@@ -42,7 +42,6 @@ private:
     static juce::PropertiesFile::Options makeOptions (const juce::String& name);
     static juce::String getFileName();
     static juce::String getOlderFileName();
-    static std::unique_ptr<SettingsFile> openWithoutReading (const juce::File& file, const juce::PropertiesFile::Options& options);
     bool protectClearTextPassword();
 
     std::unique_ptr<SettingsFile> propertiesFile;

@@ -21,23 +21,8 @@ public:
     // program, moving the names after each new one to make room for it.
     static constexpr size_t maxDistinctNames = 1024;
 
-    // juce::XmlDocument first reads this many bytes of a file to look at its root tag.
-    static constexpr size_t fileTagReadBytes = 8192;
-
     static bool isAcceptable (const char* utf8, size_t numBytes);
 
     // The text as juce::parseXML will get it, that is its UTF-8 form.
     static bool isAcceptable (const juce::String& text);
-
-    // A file's bytes as juce::XmlDocument reads a file: UTF-16 after a byte-order mark, else
-    // UTF-8 (a UTF-8 byte-order mark skipped). The root's start tag must also end within the
-    // bytes of the reader's first look. Numeric references to characters that XML does not
-    // allow pass, since the framework writes them itself.
-    static bool isAcceptableFileData (const void* data, size_t numBytes);
-
-    // False also when the file cannot be read.
-    static bool isAcceptableFile (const juce::File& file);
-
-private:
-    static bool check (const char* utf8, size_t numBytes, size_t rootTagEndLimit);
 };

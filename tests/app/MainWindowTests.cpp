@@ -80,27 +80,52 @@ TEST_F (MainWindowTest, PositionIsStoredAndRestored)
 
 TEST_F (MainWindowTest, UnusableSavedStateLeavesTheWindowCentred)
 {
-    for (auto* state : { "garbage", "0 0 0 0", "-5 x" })
+    for (auto* state : { "garbage", "0 0 0 0", "-5 x", "0 -2147483648 500 300 frame 1 0 0 0", "-20000 -20000 500 300 frame 20 1 1 1", "140 170 99999 300" })
     {
         settings().setValue ("lastMainWindowPos", state);
         auto window = std::make_unique<MainWindow>();
-        pump (100);
+        ASSERT_TRUE (WindowSync::waitUntilSettled (*window)) << state;
         EXPECT_EQ (window->getContentComponent()->getWidth(), 500) << state;
         EXPECT_EQ (window->getContentComponent()->getHeight(), 300) << state;
+
+        auto centre = centredOnMainDisplay (500, 300).getCentre();
+        EXPECT_LE (std::abs (window->getBounds().getCentreX() - centre.x), 2) << state;
+        EXPECT_GE (window->getBounds().getCentreY(), centre.y) << state;
+        EXPECT_LE (window->getBounds().getCentreY(), centre.y + 40) << state;
     }
 }
 
-TEST (MainWindowState, FrameIsTakenOffTheSavedPosition)
+TEST (MainWindowState, OnlyASaneWindowOnADisplayIsRestoredWithItsFrameTakenOff)
 {
+    juce::RectangleList<int> displays;
+    displays.add ({ 0, 0, 1280, 1024 });
+    displays.add ({ 1280, 0, 800, 600 });
+
     const std::pair<const char*, const char*> cases[] = {
         { "140 170 500 300 frame 20 1 1 1", "139 150 500 300" },
         { "fs 140 170 500 300 frame 20 1 1 1", "fs 139 150 500 300" },
         { "140 170 500 300", "140 170 500 300" },
-        { "140 170 500 300 frame 20 1", "140 170 500 300 frame 20 1" },
+        { "1500 100 500 300", "1500 100 500 300" }, // on the second display
+        { "-400 -200 500 300", "-400 -200 500 300" }, // partly on the first
+        { "140 170 500 300 frame 20 1", "" },
+        { "140 170 500 300 extra", "" },
         { "", "" },
-        { "garbage", "garbage" },
+        { "garbage", "" },
+        { "1 2 x 4", "" },
+        { "0 -2147483648 500 300 frame 1 0 0 0", "" },
+        { "2147483647 0 500 300 frame 0 -2147483648 0 0", "" },
+        { "99999999 0 500 300", "" },
+        { "0 0 500 300 frame 99999 0 0 0", "" },
+        { "-20000 -20000 500 300 frame 20 1 1 1", "" },
+        { "2080 0 500 300", "" }, // right of both displays
+        { "1270 590 500 300", "" }, // only a corner showing
+        { "140 170 0 300", "" },
+        { "140 170 -500 300", "" },
+        { "140 170 500 99999", "" },
     };
 
     for (auto& [saved, restored] : cases)
-        EXPECT_EQ (MainWindow::allowForFrame (saved), restored) << saved;
+        EXPECT_EQ (MainWindow::restorableState (saved, displays), restored) << saved;
+
+    EXPECT_EQ (MainWindow::restorableState ("140 170 500 300", {}), "");
 }

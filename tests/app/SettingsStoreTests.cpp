@@ -5,6 +5,7 @@
 #include "tests/app/ScratchHome.h"
 #include "tests/app/SettingsFiles.h"
 
+#include <iostream>
 #include <sys/stat.h>
 
 namespace
@@ -65,11 +66,35 @@ const FileCase unreadableFiles[] = {
     { "truncated entity", "<PROPERTIES><VALUE name=\"username\" val=\"a&#x" },
     { "not utf-8", "<PROPERTIES><VALUE name=\"username\" val=\"\xff\xfe\"/></PROPERTIES>" },
     { "text after the root", properties + "x" },
-    { "root tag past the first look", "<PROPERTIES pad=\"" + std::string (8189 - 15, 'x') + "\xc3\xa9\">" + ann + "</PROPERTIES>" },
-    { "utf-16 past the first look", utf16LittleEndian ("<PROPERTIES>" + juce::String::repeatedString (ann, 100) + "</PROPERTIES>") },
+    { "utf-16 lone surrogate", utf16LittleEndian ("<PROPERTIES>") + std::string ("\x00\xd8", 2) + utf16LittleEndian ("</PROPERTIES>").substr (2) },
     { "binary form", std::string ("PROP\1\0\0\0", 8) },
-    { "start tag over 64 KiB", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (1 << 16, 'x') + "\"/></PROPERTIES>" },
+    { "another root", "<OTHER>" + ann + "</OTHER>" },
+    { "reference to no character", "<PROPERTIES><VALUE name=\"username\" val=\"a&#0;b\"/></PROPERTIES>" },
+    { "value over its cap", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (SettingsFormat::maxTextBytes + 1, 'x') + "\"/></PROPERTIES>" },
 };
+
+// A file of count values, each of the given size, whose values all end in their number.
+std::string fileOfValues (int count, size_t valueBytes)
+{
+    std::string text = "<PROPERTIES>";
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto number = std::to_string (i);
+        text += "<VALUE name=\"k" + number + "\" val=\"" + std::string (valueBytes - number.size(), 'v') + number + "\"/>";
+    }
+
+    return text + "</PROPERTIES>";
+}
+
+// The time that f takes, in milliseconds.
+template <typename Function>
+double millisecondsFor (Function&& f)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    f();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
 } // namespace
 
 TEST_F (SettingsStoreTest, LivesInTheXdgConfigFolder)
@@ -327,6 +352,10 @@ TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
         { "declaration and byte-order mark", "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + properties },
         { "processing instruction before the root", "<?pi x?>" + properties },
         { "utf-16", utf16LittleEndian (properties) },
+        { "long root tag", "<PROPERTIES pad=\"" + std::string (8189 - 15, 'x') + "\xc3\xa9\">" + ann + "</PROPERTIES>" },
+        { "long utf-16", utf16LittleEndian ("<PROPERTIES>" + juce::String::repeatedString (ann, 100) + "</PROPERTIES>") },
+        { "start tag over 64 KiB", "<PROPERTIES><VALUE name=\"pad\" val=\"" + std::string (1 << 16, 'x') + "\"/>" + ann + "</PROPERTIES>" },
+        { "element value the framework's writer crashes on", "<PROPERTIES><VALUE name=\"a\"><x>t<y><z/></y></x></VALUE>" + ann + "</PROPERTIES>" },
         { "long value after the root tag", "<PROPERTIES><VALUE name=\"pad\" val=\"" + longName.toStdString() + "\"/>" + ann + "</PROPERTIES>" },
     };
 
@@ -345,7 +374,6 @@ TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTh
     auto older = SettingsStore::getOlderSettingsFile();
 
     std::vector<FileCase> cases (std::begin (unreadableFiles), std::end (unreadableFiles));
-    cases.push_back ({ "another root", "<OTHER>" + ann + "</OTHER>" });
     cases.push_back ({ "cut short", "<PROPERTIES>" + ann });
 
     for (const auto& c : cases)
@@ -367,75 +395,150 @@ TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTh
     }
 }
 
-TEST_F (SettingsStoreTest, ValuesTheSaveCannotTakeAreDropped)
+TEST_F (SettingsStoreTest, TypedEmailsComeBackExactlyAfterARestart)
 {
-    struct ValueCase
+    const std::pair<const char*, juce::String> emails[] = {
+        { "address", "ann@example.com" },
+        { "text before and after elements", "<x>t<y><z/></y></x>" },
+        { "element then address", "<b>x</b>@example.com" },
+        { "processing instruction", "<?pi x?>joe@example.com" },
+        { "leading blank", " ann@example.com" },
+        { "blanks and line breaks", "\t ann@example.com \r\n" },
+        { "invalid markup", "<a><b></a>&#x41 &bogus; <!DOCTYPE a [<!ENTITY e \"&e;\">]>" },
+        { "cut-short reference", "a&#x41" },
+        { "deep nesting", juce::String::repeatedString ("<a>", 50) + juce::String::repeatedString ("</a>", 50) },
+        { "control characters and non-characters", juce::String::fromUTF8 ("a\x01"
+                                                                           "b\x1f"
+                                                                           "c\xef\xbf\xbe\xc3\xa9\xf0\x9f\x98\x80") },
+        { "100 KB", juce::String::repeatedString ("ann.", 25 * 1024) + "<b>@example.com</b>" },
+    };
+
+    for (const auto& [name, email] : emails)
+    {
+        settings().setValue ("username", email);
+        SettingsStore::deleteInstance();
+
+        EXPECT_EQ (settings().getValue ("username"), email) << name;
+        EXPECT_EQ (settings().getValue ("checkupdates"), "1") << name; // the file is read whole
+
+        // The framework's own reader gets it too.
+        juce::PropertiesFile::Options options;
+        options.doNotSave = true;
+        EXPECT_EQ (juce::PropertiesFile (SettingsStore::getSettingsFile(), options).getValue ("username"), email) << name;
+
+        SettingsStore::deleteInstance();
+    }
+}
+
+TEST_F (SettingsStoreTest, ValuesOfOtherKeysAndElementValuesAreWrittenBackAsRead)
+{
+    const auto big = juce::String::repeatedString ("<i>t</i>", 70 * 1024 / 8);
+    writeBytes (SettingsStore::getSettingsFile(),
+                "<PROPERTIES><VALUE name=\"pi\" val=\"&lt;r&gt;&lt;?pi?&gt;a\"/><VALUE name=\"control\" val=\"a&#1;b&#xFFFE;\"/>"
+                "<VALUE name=\"crash\">\n  <x a=\"1&amp;&#9;\">t<y><z/></y><![CDATA[<c>]]></x>\n</VALUE>"
+                "<VALUE name=\"text\">  t&#233;xt &amp; <b/></VALUE>"
+                "<VALUE name=\"big\"><o>"
+                    + big.toStdString() + "</o></VALUE>" + ann + "</PROPERTIES>");
+
+    // A value held as elements reads as its first child's text form, as the framework reads it.
+    const SettingsFiles::Values expected {
+        { "pi", "<r><?pi?>a" },
+        { "control", juce::String::fromUTF8 ("a\x01"
+                                             "b\xef\xbf\xbe") },
+        { "crash", "<x a=\"1&amp;&#9;\">t<y><z/></y>&lt;c&gt;</x>" },
+        { "text", "  t&#233;xt &amp; " },
+        { "big", "<o>" + big + "</o>" },
+        { "username", "ann@example.com" },
+    };
+
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ (settings().getValue (key), value) << key;
+
+    settings().setValue ("checkupdates", "1");
+    SettingsStore::deleteInstance();
+
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ (settings().getValue (key), value) << key;
+}
+
+TEST_F (SettingsStoreTest, FilesAtTheCapsAreReadQuicklyAndFilesOverThemCountAsCorrupt)
+{
+    struct CapCase
     {
         const char* name;
-        juce::String value;
-        bool kept;
+        std::string bytes;
+        bool read;
     };
 
-    const auto namesOfAttributes = [] (int count)
-    {
-        juce::StringArray attributes;
+    const auto valueAtCap = std::string (SettingsFormat::maxTextBytes, 'v');
+    const auto padding = [] (size_t bytes)
+    { return "<!--" + std::string (bytes - 7, 'c') + "-->"; };
+    const auto manyValues = fileOfValues (SettingsFormat::maxValues, 300);
 
-        for (int i = 0; i < count; ++i)
-            attributes.add ("a" + juce::String (i) + "=\"\"");
-
-        return attributes.joinIntoString (" ");
-    };
-
-    const ValueCase cases[] = {
-        { "address", "ann@example.com", true },
-        { "address in brackets", "<ann@example.com>", true },
-        { "element", "<a>x</a>", true },
-        { "control characters", juce::String::fromUTF8 ("a\x01"
-                                                        "b\x1f"
-                                                        "c\xef\xbf\xbe"),
-          true },
-        { "processing instruction and text", "<r><?pi?>a", false },
-        { "empty processing instruction", "<r><?"
-                                          "?>a",
-          false },
-        { "deep nesting", juce::String::repeatedString ("<a>", 31) + juce::String::repeatedString ("</a>", 31), false },
-        { "doctype", "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>", false },
-        { "hexadecimal reference cut short", "<a>&#x41", false },
-        { "element the check refuses", "<1/>", false },
-        { "repeated attribute", "<a b=\"1\" b=\"2\"/>", false },
-        { "long", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 10000), true }, // each written as &#233;
-        { "long and plain", juce::String::repeatedString ("x", 65000), true },
-        { "too long for its tag", juce::String::repeatedString ("x", 65536), false },
-        { "element with too many names", "<a " + namesOfAttributes (1021) + "/>", false }, // with PROPERTIES, VALUE, name, val and a
-        { "element with as many names as may be", "<a " + namesOfAttributes (1019) + "/>", true },
+    const CapCase cases[] = {
+        { "as many values as may be", manyValues, true },
+        { "one value too many", fileOfValues (SettingsFormat::maxValues + 1, 300), false },
+        { "value at its cap", "<PROPERTIES><VALUE name=\"k\" val=\"" + valueAtCap + "\"/></PROPERTIES>", true },
+        { "file at its cap", manyValues + padding (SettingsFormat::maxFileBytes - manyValues.size()), true },
+        { "file one byte over", manyValues + padding (SettingsFormat::maxFileBytes - manyValues.size() + 1), false },
+        { "80,000 values", fileOfValues (80000, 30), false },
     };
 
     for (const auto& c : cases)
     {
-        settings().setValue ("username", c.value);
+        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+
+        const auto loading = millisecondsFor ([]
+                                              { SettingsStore::getInstance(); });
+        EXPECT_EQ (settings().getAllProperties().size() > 0, c.read) << c.name;
+
         settings().setValue ("checkupdates", "0");
-        SettingsStore::deleteInstance();
+        const auto saving = millisecondsFor ([]
+                                             { SettingsStore::deleteInstance(); });
 
-        EXPECT_EQ (settings().getValue ("checkupdates"), "0") << c.name; // the file is still read
-        EXPECT_EQ (settings().containsKey ("username"), c.kept) << c.name;
+        std::cout << c.name << ": " << c.bytes.size() << " bytes loaded in " << loading << " ms, saved in " << saving << " ms" << std::endl;
 
-        if (c.kept)
-            EXPECT_EQ (settings().getValue ("username"), c.value) << c.name;
-
-        settings().removeValue ("username");
+        // Well under a second on any machine; the bound is loose so that a busy one does not fail.
+        EXPECT_LT (loading, 5000) << c.name;
+        EXPECT_LT (saving, 5000) << c.name;
     }
+
+    // The last value of a file at the caps is there.
+    writeBytes (SettingsStore::getSettingsFile(), manyValues);
+    const auto last = juce::String (SettingsFormat::maxValues - 1);
+    EXPECT_TRUE (settings().getValue ("k" + last).endsWith ("v" + last));
 }
 
-TEST_F (SettingsStoreTest, UnsafeValuesReadFromAFileAreNotSavedAgain)
+TEST_F (SettingsStoreTest, ValuesTooLargeToKeepAreLeftOutAndTheRestIsKept)
 {
-    writeBytes (SettingsStore::getSettingsFile(),
-                "<PROPERTIES><VALUE name=\"bad\" val=\"&lt;r&gt;&lt;?pi?&gt;a\"/><VALUE name=\"control\" val=\"a&#1;b\"/>" + ann + "</PROPERTIES>");
+    settings().setValue ("username", "ann@example.com");
+    settings().setValue ("over its cap", juce::String::repeatedString ("x", (int) SettingsFormat::maxTextBytes + 1));
 
-    EXPECT_EQ (settings().getValue ("control"), juce::String::fromUTF8 ("a\x01"
-                                                                        "b"));
-    settings().setValue ("checkupdates", "1");
+    // Each at its cap, together more than a file may hold: those that no longer fit are left out.
+    for (int i = 0; i < 6; ++i)
+        settings().setValue ("large" + juce::String (i), juce::String::repeatedString ("y", (int) SettingsFormat::maxTextBytes));
 
-    EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "ann@example.com" }, { "control", juce::String::fromUTF8 ("a\x01"
-                                                                                                                                "b") },
-                                                        { "checkupdates", "1" } }));
+    SettingsStore::deleteInstance();
+
+    EXPECT_LE (SettingsStore::getSettingsFile().getSize(), (juce::int64) SettingsFormat::maxFileBytes);
+    EXPECT_EQ (settings().getValue ("username"), "ann@example.com"); // the file is read, not corrupt
+    EXPECT_FALSE (settings().containsKey ("over its cap"));
+    EXPECT_TRUE (settings().containsKey ("large0"));
+    EXPECT_FALSE (settings().containsKey ("large5"));
+}
+
+TEST_F (SettingsStoreTest, FileIsWrittenForThisUserAlone)
+{
+    auto file = SettingsStore::getSettingsFile();
+    SettingsFiles::write (file, { { "username", "ann@example.com" } });
+    chmod (file.getFullPathName().toRawUTF8(), 0644);
+
+    settings().setValue ("username", "bob@example.com");
+    SettingsStore::deleteInstance();
+
+    struct stat info;
+    ASSERT_EQ (stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no temporary file left
+    EXPECT_EQ (settings().getValue ("username"), "bob@example.com");
 }

@@ -18,6 +18,7 @@ DEFAULT_KEYS = {"lastMainWindowPos", "username", "password", "checkupdates"}
 LOGOUT = "/wordpress/quorvel_logout.php"
 ABOUT_TITLE = "Ferrowin Version 2.2.2.2 Intel 64bit"
 EMAIL = "ann@example.com"
+EMAIL_FIELD = (130, 140)
 
 
 class MainWindow(unittest.TestCase):
@@ -74,6 +75,42 @@ class MainWindow(unittest.TestCase):
             self.assertEqual(program.settled_geometry(window), placed)
             program.close_window(window)
             self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+    def test_settings_file_with_text_before_elements_starts_and_is_kept(self):
+        # The framework's XML writer crashed on this value as it read the file, before the window.
+        with e2e.Program() as program:
+            os.makedirs(os.path.dirname(program.settings_path), exist_ok=True)
+            with open(program.settings_path, "w", encoding="utf-8") as f:
+                f.write('<PROPERTIES><VALUE name="a"><x>t<y><z/></y></x></VALUE>'
+                        '<VALUE name="checkupdates" val="1"/><VALUE name="lastchecked" val="%s"/>'
+                        '<VALUE name="siteroot" val="%s"/></PROPERTIES>' % (e2e.now_ms(), self.site.root))
+            program.start()
+            window = program.wait_for_window()
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+
+            self.assertEqual(program.read_settings()["a"], "<x>t<y><z/></y></x>")
+            self.assertEqual(stat.S_IMODE(os.stat(program.settings_path).st_mode), 0o600)
+
+    def test_typed_email_is_there_as_typed_at_the_next_start(self):
+        typed = " <x>t<y><z/></y></x><b>x</b>@example.com"
+        with e2e.Program() as program:
+            program.write_settings(self.recent_check())
+            program.start()
+            window = program.wait_for_ready_window()
+            program.click(window, *EMAIL_FIELD)
+            program.type_text(window, typed)
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+            self.assertEqual(program.read_settings()["username"], typed)
+
+            # The field is filled in from the settings at the next start, and its text is stored
+            # again when the window closes.
+            program.start()
+            window = program.wait_for_ready_window()
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+            self.assertEqual(program.read_settings()["username"], typed)
 
     def test_close_is_ignored_while_a_modal_window_is_up(self):
         with e2e.Program() as program:

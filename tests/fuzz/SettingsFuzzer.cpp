@@ -1,38 +1,36 @@
-// A settings file as the settings store opens it: the check first, and only a file that passes it
-// read by the framework's XML reader as juce::PropertiesFile reads it (its root tag looked at
-// first, then every value, those held as elements written out again). A file that passes must
-// not hang, crash or overrun that reading.
-#include "app/StrictXml.h"
+// A settings file as the program reads it: what the reader takes is written again by the writer
+// and read back, and must come back with every value as it was (the writer leaves out only what
+// would break the caps, which inputs of this size never reach).
+#include "app/SettingsFormat.h"
 
 #include "ScratchFolder.h"
 
+#include <iostream>
+
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
-    static const ScratchFolder scratch ("ferrowin-fuzz-settings");
-    static const auto file = scratch.get().getChildFile ("Ferrowin.settings");
+    SettingsFormat::Values values;
 
-    if (! file.replaceWithData (data, size))
-        ScratchFolder::fail ("cannot write the settings file");
-
-    const auto acceptable = StrictXml::isAcceptableFileData (data, size);
-
-    if (acceptable != StrictXml::isAcceptableFile (file))
-        ScratchFolder::fail ("the file and its bytes are judged apart");
-
-    if (! acceptable)
+    if (! SettingsFormat::read (data, size, values))
         return 0;
 
-    if (auto document = juce::parseXMLIfTagMatches (file, "PROPERTIES"))
-    {
-        for (auto* value : document->getChildWithTagNameIterator ("VALUE"))
-        {
-            value->getStringAttribute ("name");
+    juce::StringPairArray written (false); // keys compared with case, as the settings file does
+    written.addMap (values);
 
-            if (auto* first = value->getFirstChildElement())
-                first->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-            else
-                value->getStringAttribute ("val");
-        }
+    int leftOut = 0;
+    const auto file = SettingsFormat::write (written, &leftOut);
+    SettingsFormat::Values again;
+
+    if (! SettingsFormat::read (file.getData(), file.getSize(), again))
+        ScratchFolder::fail ("the reader refuses what the writer wrote");
+
+    if (leftOut == 0 && again != values)
+    {
+        for (const auto& [key, value] : values)
+            if (again.count (key) == 0 || again[key] != value)
+                std::cerr << "\"" << key << "\": \"" << value << "\" came back as \"" << again[key] << "\"" << std::endl;
+
+        ScratchFolder::fail ("a value changed on its way through the writer");
     }
 
     return 0;

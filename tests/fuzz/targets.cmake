@@ -12,5 +12,5 @@ set (ferrowinFuzz_answer AnswerFuzzer.cpp account/AccountForm.cpp platform/TextF
 set (ferrowinFuzz_form FormFuzzer.cpp account/FormChecks.cpp account/AccountForm.cpp platform/TextFromBytes.cpp)
 set (ferrowinFuzz_manifest ManifestFuzzer.cpp update/ReleaseManifest.cpp update/StrictUtf8.cpp platform/CodeSignature.cpp)
 set (ferrowinFuzz_manifest_libs PkgConfig::SODIUM)
-set (ferrowinFuzz_settings SettingsFuzzer.cpp app/StrictXml.cpp)
+set (ferrowinFuzz_settings SettingsFuzzer.cpp app/SettingsFormat.cpp)
 set (ferrowinFuzz_settings_libs PkgConfig::EXPAT)
