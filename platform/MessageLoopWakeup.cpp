@@ -16,13 +16,13 @@ namespace
 {
 using WireToEvent = Bool (*) (Display*, XEvent*, xEvent*);
 
-// Event types 0 and 1 are errors and replies; Xlib keeps a converter for each of the 128 others.
+// Codes 0 and 1 are errors and replies; Xlib keeps a converter for each event type from 2 to 127.
 constexpr int firstEventType = 2;
 constexpr int eventTypeCount = 128;
 
 std::array<WireToEvent, eventTypeCount> converters {};
 std::atomic<int> wakeFd { -1 };
-std::atomic<bool> eventsRead { false };
+std::atomic<bool> wakePending { false };
 
 // Runs inside Xlib, with the display locked, for every event it reads: no Xlib call here.
 Bool convertAndWake (Display* display, XEvent* event, xEvent* wire)
@@ -31,7 +31,7 @@ Bool convertAndWake (Display* display, XEvent* event, xEvent* wire)
     const auto converter = converters[static_cast<size_t> (type)];
     const auto queued = converter != nullptr ? converter (display, event, wire) : False;
 
-    if (queued && ! eventsRead.exchange (true))
+    if (queued && ! wakePending.exchange (true))
     {
         const auto fd = wakeFd.load();
 
@@ -119,7 +119,7 @@ void MessageLoopWakeup::wake()
 
 void MessageLoopWakeup::woken()
 {
-    eventsRead = false;
+    wakePending = false;
 
     char buffer[16];
 
