@@ -108,15 +108,6 @@ MessageLoopWakeup::~MessageLoopWakeup()
     ::close (fds[1]);
 }
 
-void MessageLoopWakeup::wake()
-{
-    if (fds[1] >= 0)
-    {
-        const char byte = 1;
-        [[maybe_unused]] auto written = ::write (fds[1], &byte, 1);
-    }
-}
-
 void MessageLoopWakeup::woken()
 {
     wakePending = false;
