@@ -79,9 +79,6 @@ void JucesApplication::beginQuit (int signOutLimitMs)
     }
 
     quit();
-
-    if (loopWakeup != nullptr)
-        loopWakeup->wake();
 }
 
 void JucesApplication::anotherInstanceStarted (const juce::String&)

@@ -88,7 +88,6 @@ class Program:
         # Without network the program cannot reach the real web site, whatever its settings say.
         self.isolated_network = isolated_network
         self.process = None
-        self.touched_windows = []
         self.output = None
         self.output_path = None
 
@@ -150,7 +149,6 @@ class Program:
             command = ["unshare", "--net", "--"] + command
         self.output_path = os.path.join(self.scratch, "output-%d.txt" % int(time.monotonic() * 1000))
         self.output = open(self.output_path, "w+")
-        self.touched_windows = []
         self.process = subprocess.Popen(command, env=self.environment(extra_env), cwd=self.scratch,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         return self.process
@@ -168,23 +166,10 @@ class Program:
             return f.read()
 
     def wait_until(self, condition, timeout, what="condition"):
-        """wait_until(condition, ...) that nudges, every quarter second, the windows that this test
-        has clicked, typed into, activated or closed: JUCE may hold X events it has already read
-        (a button's release, a key, a close request) until the next one arrives, which on a
-        test's X server, with no mouse moving, may never happen. A time-out says which windows
-        were up and what the program printed."""
-        nudged = [0.0]
-
-        def nudging():
-            value = condition()
-            if not value and time.monotonic() - nudged[0] >= 0.25:
-                for window in self.touched_windows:
-                    nudge(window)
-                nudged[0] = time.monotonic()
-            return value
-
+        """wait_until(condition, ...) whose time-out says which windows were up and what the
+        program printed."""
         try:
-            return wait_until(nudging, timeout, what=what)
+            return wait_until(condition, timeout, what=what)
         except TimeoutError as error:
             windows = run("xdotool", "search", "--onlyvisible", "--name", ".", check=False).split()
             titles = [run("xdotool", "getwindowname", w, check=False).strip() for w in windows]
@@ -261,15 +246,9 @@ class Program:
 
     def close_window(self, window):
         """Asks the window manager to close the window, as a click on its close button does."""
-        self._touch(window)
         run("wmctrl", "-i", "-c", "0x%x" % window)
 
-    def _touch(self, window):
-        if window not in self.touched_windows:
-            self.touched_windows.append(window)
-
     def activate(self, window):
-        self._touch(window)
         run("xdotool", "windowactivate", "--sync", str(window), check=False)
 
     def geometry(self, window):
@@ -304,24 +283,14 @@ class Program:
         run("wmctrl", "-i", "-r", "0x%x" % window, "-e", "0,%d,%d,-1,-1" % (x, y))
 
     def type_text(self, window, text):
-        self._touch(window)
         run("xdotool", "type", "--window", str(window), "--delay", "20", text)
 
     def key(self, window, *keys):
-        self._touch(window)
         run("xdotool", "key", "--window", str(window), *keys)
 
     def click(self, window, x, y, button=1):
         """Clicks at x, y inside the window's client area."""
-        self._touch(window)
         run("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button))
-
-
-def nudge(window):
-    """Sets a property of no meaning on the window, so that its program gets an X event; a
-    window that is gone already is no error."""
-    run("xprop", "-id", str(window), "-f", "_FERROWIN_TEST_NUDGE", "8c", "-set", "_FERROWIN_TEST_NUDGE", "1",
-        check=False)
 
 
 def _regex_escape(text):
