@@ -76,12 +76,11 @@ class Shell:
     def __init__(self, program, lines):
         self.program = program
         self.repo = os.path.join(program.scratch, "repo")
-        os.makedirs(self.repo, exist_ok=True)
-        if not os.path.exists(os.path.join(self.repo, "tests")):
-            os.symlink(os.path.join(SOURCE, "tests"), os.path.join(self.repo, "tests"))
-            for build in ("build", "build-try"):
-                os.makedirs(os.path.join(self.repo, build, "bin"))
-                os.symlink(program.program, os.path.join(self.repo, build, "bin", "Ferrowin"))
+        os.makedirs(self.repo)
+        os.symlink(os.path.join(SOURCE, "tests"), os.path.join(self.repo, "tests"))
+        for build in ("build", "build-try"):
+            os.makedirs(os.path.join(self.repo, build, "bin"))
+            os.symlink(program.program, os.path.join(self.repo, build, "bin", "Ferrowin"))
         self.failures = os.path.join(program.scratch, "failed-lines.txt")
         note = os.path.join(program.scratch, "note-failures.sh")
         with open(note, "w") as f:
@@ -91,7 +90,7 @@ class Shell:
         # A user's shell is in no namespace of the runner yet, and has its own config folder.
         for name in ("FERROWIN_IN_NAMESPACE", "FERROWIN_TEST_CERTS", "XDG_CONFIG_HOME"):
             env.pop(name, None)
-        transcript = os.path.join(program.scratch, "shell-%d.txt" % len(glob.glob(program.scratch + "/shell-*")))
+        transcript = os.path.join(program.scratch, "shell.txt")
         # The program's helpers report what the shell and the program printed.
         program.output = open(transcript, "w+")
         program.output_path = transcript
@@ -180,7 +179,7 @@ class UpdateWalkThrough(unittest.TestCase):
             shell = Shell(program, lines)
             dialog = program.wait_for_window("Check Update", timeout=60)
             self.assertEqual(shell.failed_lines(), "")
-            requests = shell.site_requests()
+            requests = program.wait_until(shell.site_requests, 20, what="the site's requests")
             program.settled_geometry(dialog)
             program.activate(dialog)
             program.click(dialog, *DOWNLOAD_BUTTON)
