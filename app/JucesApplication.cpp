@@ -35,6 +35,11 @@ void JucesApplication::initialise (const juce::String&)
                                                                { terminationRequested(); });
 
     mainWindow = std::make_unique<MainWindow>();
+
+    // A signal that came while the window was being built (during the start-up update check)
+    // finds no session of this run to end: its quit sends no sign-out, which a dead network
+    // would hold for the whole time limit.
+    signalledDuringStartUp = TerminationSignals::wasReceived();
 }
 
 void JucesApplication::shutdown()
@@ -68,8 +73,9 @@ void JucesApplication::beginQuit (int signOutLimitMs)
 
     // The sign-out runs to its end in the panel's constructor, while the sign-in panel is still
     // shown; the sign-in panel's destructor then stores the fields. Without a window (an update
-    // was started while the window was being built) there is no sign-out.
-    if (mainWindow != nullptr)
+    // was started while the window was being built) or after a signal during the start-up
+    // there is no sign-out.
+    if (mainWindow != nullptr && ! signalledDuringStartUp)
     {
         if (auto* content = dynamic_cast<ContentComp*> (mainWindow->getContentComponent()))
         {

@@ -29,7 +29,8 @@ public:
 
     // The session asks the program to end (SIGTERM, SIGHUP, SIGINT): whatever modal component
     // is up is dismissed, which cancels a running request or download; once no request runs
-    // any more, the usual quit follows, with a sign-out that gives up after signalSignOutLimitMs.
+    // any more, the usual quit follows, with a sign-out that gives up after signalSignOutLimitMs
+    // (none when the signal came before the main window was built).
     // During a sign-out already under way, that sign-out is cancelled.
     void terminationRequested();
 
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<TerminationSignals> terminationSignals;
     std::unique_ptr<MessageLoopWakeup> loopWakeup;
     bool quitting = false;
+    bool signalledDuringStartUp = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JucesApplication)
 };

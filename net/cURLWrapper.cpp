@@ -83,7 +83,10 @@ bool cURLWrapper::init()
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_READDATA, self))
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_HEADERFUNCTION, &cURLWrapper::headerCallback))
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_HEADERDATA, self))
-           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_NOSIGNAL, 1L));
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_NOSIGNAL, 1L))
+           // An aborted or timed-out transfer returns at once instead of waiting for the
+           // resolver thread, which a name server that never answers holds for 20 s and more.
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_QUICK_EXIT, 1L));
 }
 
 bool cURLWrapper::setOpt (CURLoption option, long value)

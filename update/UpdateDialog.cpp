@@ -1,6 +1,7 @@
 #include "update/UpdateDialog.h"
 
 #include "net/cURLWrapper.h"
+#include "platform/FileAppendStream.h"
 
 namespace
 {
@@ -167,6 +168,8 @@ int UpdateDialog::writeData (const char* data, size_t size, size_t count, cURLWr
 
     if (taken > 0)
         archiveBytes += taken;
+    else if (taken < 0)
+        archiveWriteFailed = true;
 
     return taken;
 }
@@ -176,8 +179,12 @@ int UpdateDialog::readData (char* buffer, size_t size, size_t count, cURLWrapper
     return readFromUpload (abortTransfer, buffer, size, count, wrapper);
 }
 
-int UpdateDialog::headerReceived (const char*, size_t size, size_t count, cURLWrapper*)
+int UpdateDialog::headerReceived (const char* data, size_t size, size_t count, cURLWrapper*)
 {
+    // Decided at the end of each response's headers, before any of its body is written.
+    if (! rangeCheck.takeLine (data, size * count))
+        return 0;
+
     return acceptHeader (abortTransfer, size, count);
 }
 
@@ -297,6 +304,7 @@ bool UpdateDialog::downloadUpdate()
     wrapper->setOpt (CURLOPT_TIMEOUT, 28800);
     wrapper->setOpt (CURLOPT_LOW_SPEED_LIMIT, 0);
     wrapper->setOpt (CURLOPT_FOLLOWLOCATION, 1);
+    wrapper->setOpt (CURLOPT_MAXREDIRS, 5);
     wrapper->setOpt (CURLOPT_UPLOAD, 0);
 
     abortTransfer = false;
@@ -313,10 +321,13 @@ bool UpdateDialog::downloadUpdate()
         if (attempt == 1)
             archive.deleteFile();
 
-        auto stream = std::make_unique<juce::FileOutputStream> (archive, 32768);
+        // Unbuffered, every write checked: a full disk fails the attempt, never a short archive.
+        auto stream = std::make_unique<FileAppendStream> (archive);
 
         archiveBytes = attempt == 1 ? 0 : archive.getSize();
         archiveTooLarge = false;
+        archiveWriteFailed = false;
+        rangeCheck = RangeAnswerCheck (archiveBytes);
         // libcurl refuses an announced length over what is left (0 would mean no limit).
         wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, juce::jmax ((juce::int64) 1, maxArchiveBytes - archiveBytes));
 
@@ -331,7 +342,7 @@ bool UpdateDialog::downloadUpdate()
             setStatus ("Resuming download of file " + archiveName + ", attempt " + juce::String (attempt) + " of " + juce::String (maxAttempts));
         }
 
-        if (stream->failedToOpen())
+        if (! stream->openedOk())
         {
             setStatus ("Cannot write file " + archiveName);
             continue;
@@ -351,7 +362,15 @@ bool UpdateDialog::downloadUpdate()
 
         if (transferResult < 0)
         {
-            setStatus (archiveTooLarge ? juce::String (curl_easy_strerror (CURLE_FILESIZE_EXCEEDED)) : wrapper->lastError);
+            if (archiveTooLarge)
+                setStatus (curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
+            else if (archiveWriteFailed)
+                setStatus ("Cannot write file " + archiveName);
+            else if (rangeCheck.wasRefused())
+                setStatus (curl_easy_strerror (CURLE_RANGE_ERROR));
+            else
+                setStatus (wrapper->lastError);
+
             wrapper->waitForThreadToExit (-1);
             continue;
         }
@@ -376,9 +395,7 @@ bool UpdateDialog::downloadUpdate()
             break;
         }
 
-        // The last bytes are still in the stream's buffer: a failure to write them is a failure.
-        stream->flush();
-        ok = stream->getStatus().wasOk();
+        ok = stream->close();
         stream = nullptr;
 
         if (! ok)

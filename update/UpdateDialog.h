@@ -2,6 +2,7 @@
 
 #include "net/ProgressMirror.h"
 #include "net/cURLListener.h"
+#include "update/RangeAnswerCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -85,6 +86,8 @@ private:
     std::atomic<bool> abortTransfer { false };
     std::atomic<juce::int64> archiveBytes { 0 };
     std::atomic<bool> archiveTooLarge { false };
+    std::atomic<bool> archiveWriteFailed { false };
+    RangeAnswerCheck rangeCheck;
     ProgressMirror shownProgress { progress };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateDialog)

@@ -305,6 +305,31 @@ class Update(unittest.TestCase):
             self.assertEqual(program.wait_for_exit(10), 0)
             self.assertEqual(program.find_windows("Check Update"), [])
             self.assertEqual(program.read_settings().get("lastchecked"), "0", "an abandoned read is no check")
+            self.assertEqual(self.requests(LOGOUT), [], "no session of this run to end")
+
+    def test_signal_while_the_name_server_does_not_answer_ends_the_program(self):
+        name = os.environ.get("FERROWIN_STALLED_NAME")
+        if not name:
+            self.skipTest("needs the stalled name server of runtest --site")
+        log = os.environ["FERROWIN_STALLED_DNS_LOG"]
+
+        def queries():
+            with open(log) as f:
+                return len(f.read().split())
+
+        with e2e.Program() as program:
+            before = queries()
+            program.write_settings(dict(self.due_settings(), siteroot="https://%s:%d" % (name, self.site.port)))
+            program.start()
+
+            program.wait_until(lambda: queries() > before, 20, what="the name lookup of the feed read")
+            time.sleep(0.5)
+            start = time.monotonic()
+            self.assertEqual(program.end_by_signal(within=30), 0)
+            self.assertLess(time.monotonic() - start, 3.0)
+            self.assertEqual(program.find_windows("Check Update"), [])
+            self.assertEqual(program.read_settings().get("lastchecked"), "0", "an abandoned read is no check")
+            self.assertEqual(self.requests(FEED), [])
 
 
 if __name__ == "__main__":

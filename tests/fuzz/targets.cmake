@@ -2,7 +2,7 @@
 # project (to build them). Each target <name> is built from the first file of
 # ferrowinFuzz_<name>, here in tests/fuzz/, and the program's own sources after it; it links
 # ferrowinFuzz_<name>_libs. Its corpus is corpus/<name>/, its dictionary dictionaries/<name>.dict.
-set (ferrowinFuzzTargets feed archive answer form manifest settings)
+set (ferrowinFuzzTargets feed archive answer form manifest settings range)
 
 set (ferrowinFuzz_feed FeedFuzzer.cpp platform/TextFromBytes.cpp update/UpdateFeed.cpp update/UpdateOffer.cpp app/StrictXml.cpp)
 set (ferrowinFuzz_feed_libs PkgConfig::EXPAT)
@@ -14,3 +14,4 @@ set (ferrowinFuzz_manifest ManifestFuzzer.cpp update/ReleaseManifest.cpp update/
 set (ferrowinFuzz_manifest_libs PkgConfig::SODIUM)
 set (ferrowinFuzz_settings SettingsFuzzer.cpp app/SettingsFormat.cpp)
 set (ferrowinFuzz_settings_libs PkgConfig::EXPAT)
+set (ferrowinFuzz_range RangeFuzzer.cpp update/RangeAnswerCheck.cpp)

@@ -368,7 +368,11 @@ class Handler(BaseHTTPRequestHandler):
                     self.simple(416, b"", "text/html", [("Content-Range", "bytes */%d" % size)])
                     return
                 status = 206
-                headers.append(("Content-Range", "bytes %d-%d/%d" % (start, size - 1, size)))
+                # A template of the header, or null for none: a site that gets ranges wrong.
+                content_range = setup.get("content_range", "bytes {start}-{last}/{size}")
+                if content_range is not None:
+                    headers.append(("Content-Range", content_range.replace("{start}", str(start))
+                                    .replace("{last}", str(size - 1)).replace("{size}", str(size))))
 
         length = size - start
         chunked = bool(setup.get("chunked"))

@@ -141,6 +141,8 @@ class SiteTest(unittest.TestCase):
             "b.zip": {"size": 1000, "content_type": "Application/Download; name=b"},
             "c.zip": {"body": "Error: no such release\n<html></html>", "content_type": "text/html"},
             "d.zip": {"size": 1000, "ignore_range": True},
+            "e.zip": {"size": 1000, "content_range": "bytes */{size}"},
+            "f.zip": {"size": 1000, "content_range": None},
         }})
         response, data = self.fetch("GET", "/get_update.php?f=a.zip")
         self.assertEqual((response.status, response.headers["Content-Type"], data),
@@ -157,6 +159,12 @@ class SiteTest(unittest.TestCase):
         self.assertTrue(data.startswith(b"Error: no such release\n"))
         response, data = self.fetch("GET", "/get_update.php?f=d.zip", headers={"Range": "bytes=400-"})
         self.assertEqual((response.status, len(data)), (200, 1000))
+        # A wrong Content-Range, or none, with the range asked for.
+        response, data = self.fetch("GET", "/get_update.php?f=e.zip", headers={"Range": "bytes=400-"})
+        self.assertEqual((response.status, response.headers["Content-Range"], data),
+                         (206, "bytes */1000", generated(400, 600)))
+        response, data = self.fetch("GET", "/get_update.php?f=f.zip", headers={"Range": "bytes=400-"})
+        self.assertEqual((response.status, response.headers["Content-Range"], data), (206, None, generated(400, 600)))
         response, _ = self.fetch("GET", "/get_update.php?f=missing.zip")
         self.assertEqual(response.status, 404)
 

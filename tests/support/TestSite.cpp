@@ -246,6 +246,7 @@ void TestSite::setDownload (const juce::String& fileName, const Download& downlo
     object->setProperty ("content_type", download.contentType);
     object->setProperty ("status", download.status);
     object->setProperty ("ignore_range", download.ignoreRange);
+    object->setProperty ("content_range", download.contentRange.isNotEmpty() ? juce::var (download.contentRange) : juce::var());
     object->setProperty ("delay", download.delaySeconds);
 
     if (download.cutAfter >= 0)

@@ -51,6 +51,8 @@ public:
         juce::String contentType = "application/download"; // empty: no Content-Type header
         int status = 200; // with 200, "Range: bytes=N-" is answered with 206
         bool ignoreRange = false; // answer a range request with the whole file and 200
+        // A 206's Content-Range, with {start}, {last} and {size} replaced; empty: none.
+        juce::String contentRange = "bytes {start}-{last}/{size}";
         juce::int64 cutAfter = -1; // drop the connection after this many body bytes...
         int cutTimes = 1; // ...in this many answers (-1: in every one)
         juce::int64 stallAfter = -1; // send nothing more after this many body bytes...

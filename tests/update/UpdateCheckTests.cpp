@@ -2,6 +2,7 @@
 
 #include "platform/PrivateTempFolder.h"
 #include "tests/account/AccountTestSupport.h"
+#include "tests/support/StalledNameServer.h"
 #include "tests/support/TestSite.h"
 #include "tests/update/ScratchTemp.h"
 #include "tests/update/SiteRedirects.h"
@@ -172,6 +173,24 @@ TEST_F (UpdateCheckTest, FailedFeedReadsLeaveLastCheckedAlone)
     }
 
     EXPECT_EQ (driver.timesShown, 0);
+}
+
+TEST_F (UpdateCheckTest, ADeadNameServerIsGivenUpAtTheConnectionLimit)
+{
+    if (StalledNameServer::getName().isEmpty())
+        GTEST_SKIP() << "needs the stalled name server of runtest --site";
+
+    // The program's own limits: 15 s to connect, name lookup included.
+    UpdateCheck check (StalledNameServer::getSiteRoot (site.getPort()), folder, "2.2.2.2");
+    const auto queries = StalledNameServer::getQueriesRead();
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (check.run (settings, nullptr), UpdateCheck::Result::feedNotRead);
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+    EXPECT_GE (elapsed, (juce::uint32) check.connectionTimeoutMs - 1000);
+    EXPECT_LT (elapsed, 17000u);
+    EXPECT_GT (StalledNameServer::getQueriesRead(), queries);
+    EXPECT_EQ (settings.getValue ("lastchecked"), "12345");
 }
 
 TEST_F (UpdateCheckTest, FeedsWithoutAnUpdateStillCount)

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/StalledNameServer.h"
 #include "tests/support/TestSite.h"
 #include "tests/update/SiteRedirects.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
+
+#include <curl/curl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace
 {
@@ -51,10 +56,10 @@ protected:
         dialog = nullptr;
     }
 
-    void open()
+    void open (const juce::String& siteRoot = {})
     {
         window = nullptr;
-        dialog = std::make_unique<UpdateDialog> ("notice", "Ferrowin_setup", archive, site.getRootUrl());
+        dialog = std::make_unique<UpdateDialog> ("notice", "Ferrowin_setup", archive, siteRoot.isNotEmpty() ? siteRoot : site.getRootUrl());
         dialog->onStatusChange = [this] (const juce::String& s)
         { statuses.add (s); };
         window = std::make_unique<UpdateDialogWindow>();
@@ -533,5 +538,125 @@ TEST_F (UpdateDialogTest, CancelAsTheDownloadEndsIsNeverLost)
         EXPECT_FALSE (dialog->hasDownloaded()) << round;
         EXPECT_FALSE (archive.exists()) << round;
         dialog->getCancelButton().removeComponentListener (&canceller);
+    }
+}
+
+TEST_F (UpdateDialogTest, CancelWhileTheNameServerDoesNotAnswer)
+{
+    if (StalledNameServer::getName().isEmpty())
+        GTEST_SKIP() << "needs the stalled name server of runtest --site";
+
+    open (StalledNameServer::getSiteRoot (site.getPort()));
+    const auto queries = StalledNameServer::getQueriesRead();
+    download();
+    ASSERT_TRUE (waitUntil ([&]
+                            { return StalledNameServer::getQueriesRead() > queries; }));
+    juce::Thread::sleep (300);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    dialog->buttonClicked (&dialog->getCancelButton());
+    ASSERT_TRUE (waitUntil ([this]
+                            { return dialog->isIdle() && ! dialog->isThreadRunning(); },
+                            60000));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
+    settle();
+
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_FALSE (dialog->hasDownloaded());
+    EXPECT_FALSE (archive.exists());
+    EXPECT_TRUE (dialog->getCancelButton().isEnabled());
+}
+
+TEST_F (UpdateDialogTest, FullDiskAtTheLastWrite)
+{
+    // Only inside the private mount namespace that runtest --site makes.
+    if (juce::SystemStats::getEnvironmentVariable ("FERROWIN_IN_NAMESPACE", {}).isEmpty())
+        GTEST_SKIP() << "needs the private mount namespace of runtest --site";
+
+    const auto small = folder.getFile().getChildFile ("small");
+    ASSERT_TRUE (small.createDirectory());
+
+    if (::mount ("tmpfs", small.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+
+    struct Unmount
+    {
+        ~Unmount() { ::umount2 (path.toRawUTF8(), MNT_DETACH); }
+        juce::String path;
+    } unmount { small.getFullPathName() };
+
+    struct statvfs info;
+    ASSERT_EQ (::statvfs (small.getFullPathName().toRawUTF8(), &info), 0);
+    const auto freeBytes = (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
+
+    archive = small.getChildFile ("Ferrowin_setup.zip");
+    open();
+    site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (freeBytes + 52));
+    download();
+    ASSERT_TRUE (waitForIdle());
+
+    EXPECT_FALSE (dialog->hasDownloaded());
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_FALSE (archive.exists());
+    EXPECT_EQ (dialog->getStatusText(), "Cannot write file " + archiveName());
+    EXPECT_TRUE (statuses.contains ("Cannot write file " + archiveName())) << statuses.joinIntoString (" | ");
+}
+
+TEST_F (UpdateDialogTest, RedirectLoopsAndWrongRangesFailEachAttempt)
+{
+    const juce::String target = "/get_update.php?f=Ferrowin_setup.zip";
+    const juce::String tooManyRedirects = curl_easy_strerror (CURLE_TOO_MANY_REDIRECTS);
+    const juce::String rangeRefused = curl_easy_strerror (CURLE_RANGE_ERROR);
+
+    // The first answer is cut after 300000 bytes, so attempt 2 asks for "bytes=300000-".
+    const auto resumedWith = [] (const char* contentRange)
+    {
+        auto file = TestSite::Download::generated (1000000);
+        file.cutAfter = 300000;
+        file.cutTimes = 1;
+        file.contentRange = contentRange;
+        return file;
+    };
+
+    struct Case
+    {
+        const char* name;
+        TestSite::Download file;
+        juce::var redirects;
+        bool accepted;
+        int requests;
+        juce::String status; // the last status when refused
+    };
+
+    const Case cases[] = {
+        { "redirected to itself", TestSite::Download::generated (5000), redirectTo (target, "{https}" + target), false, 3 * 6, tooManyRedirects },
+        { "the range asked for", resumedWith ("bytes {start}-{last}/{size}"), {}, true, 2, {} },
+        { "no start, only the size", resumedWith ("bytes */{size}"), {}, false, 3, rangeRefused },
+        { "from the beginning", resumedWith ("bytes 0-{last}/{size}"), {}, false, 3, rangeRefused },
+        { "a longer number", resumedWith ("bytes {start}0-{last}/{size}"), {}, false, 3, rangeRefused },
+        { "no Content-Range", resumedWith (""), {}, false, 3, rangeRefused },
+    };
+
+    for (const auto& c : cases)
+    {
+        open();
+        site.clearRequests();
+        site.setDownload ("Ferrowin_setup.zip", c.file);
+        site.setConfigValue ("redirects", c.redirects);
+        download();
+        ASSERT_TRUE (waitForIdle()) << c.name;
+
+        EXPECT_EQ (dialog->hasDownloaded(), c.accepted) << c.name;
+        EXPECT_EQ (site.getRequests ("/get_update.php").size(), c.requests) << c.name;
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 1000000)) << c.name;
+            continue;
+        }
+
+        EXPECT_TRUE (window->isVisible()) << c.name;
+        EXPECT_FALSE (archive.exists()) << c.name;
+        EXPECT_EQ (dialog->getStatusText(), c.status) << c.name;
     }
 }
