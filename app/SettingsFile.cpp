@@ -15,8 +15,7 @@ SettingsFile::SettingsFile (const juce::File& file, const Options& options)
 
 SettingsFile::~SettingsFile()
 {
-    if (needsToBeSaved())
-        save();
+    saveIfNeeded();
 
     // The base would otherwise try again, with no file.
     setNeedsToBeSaved (false);
@@ -70,8 +69,12 @@ bool SettingsFile::save()
     return false;
 }
 
+bool SettingsFile::saveIfNeeded()
+{
+    return ! needsToBeSaved() || save();
+}
+
 void SettingsFile::timerCallback()
 {
-    if (needsToBeSaved())
-        save();
+    saveIfNeeded();
 }

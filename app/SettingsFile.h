@@ -20,6 +20,9 @@ public:
     // Writes every value now. False when the file could not be written.
     bool save();
 
+    // Writes the values when something changed since the last save.
+    bool saveIfNeeded();
+
     // False, with no values, when the file cannot be read or SettingsFormat refuses it.
     static bool readValues (const juce::File& file, SettingsFormat::Values& values);
 

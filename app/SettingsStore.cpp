@@ -18,7 +18,7 @@ SettingsStore::~SettingsStore()
     clearSingletonInstance();
 }
 
-juce::PropertiesFile& SettingsStore::getPropertiesFile()
+SettingsFile& SettingsStore::getPropertiesFile()
 {
     return *propertiesFile;
 }

@@ -13,7 +13,8 @@ public:
 
     JUCE_DECLARE_SINGLETON (SettingsStore, false)
 
-    juce::PropertiesFile& getPropertiesFile();
+    // Save through this type: the framework's own save has no file to write.
+    SettingsFile& getPropertiesFile();
 
     // Opens the settings file; a new file takes over the older release's file once, or gets
     // the defaults. Called by the constructor.

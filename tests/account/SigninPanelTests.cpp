@@ -163,7 +163,7 @@ protected:
         ts::DisplayTest::TearDown();
     }
 
-    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
 
     // Builds the panel in a window like the main window and runs the message loop until the
     // remembered texts have been checked.

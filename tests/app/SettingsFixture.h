@@ -19,7 +19,7 @@ protected:
 
     ~RecentCheckFixture() override { SettingsStore::deleteInstance(); }
 
-    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
 
     ScratchHome home;
 };

@@ -15,7 +15,7 @@ class SettingsStoreTest : public ::testing::Test
 protected:
     ~SettingsStoreTest() override { SettingsStore::deleteInstance(); }
 
-    static juce::PropertiesFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
 
     // Deletes the store, which writes every pending change, and reads the file back.
     static SettingsFiles::Values closeAndRead()
