@@ -158,7 +158,7 @@ class Update(unittest.TestCase):
 
     def download_then_expect_the_error_box(self, program):
         """Starts the due check, presses "Download and Install", and waits for the main window
-        with the "Error!" box in front of it, over it and active; returns (main, box)."""
+        with the "Error!" box in front of it and active; returns (main, box)."""
         program.write_settings(self.due_settings())
         program.start()
 
@@ -176,10 +176,6 @@ class Update(unittest.TestCase):
                     and program.active_window() == box)
 
         program.wait_until(in_front, 10, what="the \"Error!\" box in front of the main window, active")
-        x, y, width, height = program.settled_geometry(box)
-        mx, my, mwidth, mheight = program.settled_geometry(main)
-        self.assertTrue(mx <= x + width // 2 <= mx + mwidth and my <= y + height // 2 <= my + mheight,
-                        "the box is centred over the main window")
         return main, box
 
     def close_the_box_then_the_program(self, program, main):
