@@ -8,8 +8,8 @@
 // outside its X callback (a message callback that asks the X server something) can read events
 // into Xlib's queue while the connection is left empty: the loop would then wait with them
 // still queued until the next X event. Xlib's hook that turns each event read into its queued
-// form writes a byte into a pipe of ours, and the wakeup then runs JUCE's X callback, so whatever Xlib has
-// read is dispatched before the loop waits again.
+// form writes a byte into a pipe of ours, and the wakeup then runs JUCE's X callback, so
+// whatever Xlib has read is dispatched before the loop waits again.
 //
 // Only one instance may exist at a time; it must go before JUCE closes its X display.
 class MessageLoopWakeup

@@ -283,6 +283,7 @@ juce::String UpdateDialog::readFirstLineOfArchive() const
 bool UpdateDialog::downloadUpdate()
 {
     const auto archiveName = archive.getFileName();
+    const auto cannotWrite = "Cannot write file " + archiveName;
     auto wrapper = std::make_unique<cURLWrapper>();
 
     if (! wrapper->init())
@@ -344,7 +345,7 @@ bool UpdateDialog::downloadUpdate()
 
         if (! stream->openedOk())
         {
-            setStatus ("Cannot write file " + archiveName);
+            setStatus (cannotWrite);
             continue;
         }
 
@@ -365,7 +366,7 @@ bool UpdateDialog::downloadUpdate()
             if (archiveTooLarge)
                 setStatus (curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
             else if (archiveWriteFailed)
-                setStatus ("Cannot write file " + archiveName);
+                setStatus (cannotWrite);
             else if (rangeCheck.wasRefused())
                 setStatus (curl_easy_strerror (CURLE_RANGE_ERROR));
             else
@@ -399,7 +400,7 @@ bool UpdateDialog::downloadUpdate()
         stream = nullptr;
 
         if (! ok)
-            setStatus ("Cannot write file " + archiveName);
+            setStatus (cannotWrite);
 
         break;
     }
