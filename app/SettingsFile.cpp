@@ -1,6 +1,10 @@
 #include "app/SettingsFile.h"
 
+#include "app/JucesApplication.h"
 #include "platform/NewPrivateFile.h"
+#include "platform/PlainFile.h"
+
+#include <iostream>
 
 SettingsFile::SettingsFile (const juce::File& file, const Options& options)
     : juce::PropertiesFile (juce::File(), options),
@@ -8,9 +12,14 @@ SettingsFile::SettingsFile (const juce::File& file, const Options& options)
       doNotSave (options.doNotSave)
 {
     SettingsFormat::Values values;
+    fileState = readValues (target, values, problem);
+    corruptFileToKeep = fileState == FileState::corrupt;
 
-    if (target.existsAsFile() && readValues (target, values))
-        getAllProperties().addMap (values);
+    // Saving over a file that could not be read would destroy it.
+    if (fileState == FileState::unreadable)
+        keepFileAsItIs();
+
+    getAllProperties().addMap (values);
 }
 
 SettingsFile::~SettingsFile()
@@ -21,18 +30,61 @@ SettingsFile::~SettingsFile()
     setNeedsToBeSaved (false);
 }
 
-bool SettingsFile::readValues (const juce::File& file, SettingsFormat::Values& values)
+SettingsFile::FileState SettingsFile::readValues (const juce::File& file, SettingsFormat::Values& values, juce::String& problem)
 {
     values.clear();
-    juce::FileInputStream in (file);
-    juce::MemoryBlock data;
-
-    if (! in.openedOk())
-        return false;
+    problem.clear();
 
     // One byte more than the cap is enough to know that the file is over it.
-    in.readIntoMemoryBlock (data, (ssize_t) SettingsFormat::maxFileBytes + 1);
-    return data.getSize() <= SettingsFormat::maxFileBytes && SettingsFormat::read (data.getData(), data.getSize(), values);
+    const auto contents = PlainFile::read (file, SettingsFormat::maxFileBytes + 1);
+
+    if (contents.outcome == PlainFile::Outcome::missing)
+        return FileState::missing;
+
+    if (contents.outcome == PlainFile::Outcome::unreadable)
+    {
+        problem = contents.problem;
+        return FileState::unreadable;
+    }
+
+    const auto& data = contents.data;
+
+    if (data.getSize() <= SettingsFormat::maxFileBytes && SettingsFormat::read (data.getData(), data.getSize(), values))
+        return FileState::read;
+
+    return FileState::corrupt;
+}
+
+juce::File SettingsFile::getCorruptCopy (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileName() + ".corrupt");
+}
+
+void SettingsFile::tellUser (const juce::String& text)
+{
+    std::cerr << JucesApplication::applicationName << ": " << text << std::endl;
+}
+
+bool SettingsFile::keepCorruptFile()
+{
+    const auto copy = getCorruptCopy (target);
+    juce::String moveProblem;
+
+    if (PlainFile::moveToPrivateName (target, copy, moveProblem))
+    {
+        tellUser (target.getFullPathName() + " is not a settings file that can be read; it was kept as " + copy.getFullPathName());
+    }
+    else if (target.exists())
+    {
+        tellUser (target.getFullPathName() + " is not a settings file that can be read, and it could not be kept as "
+                  + copy.getFullPathName() + " (" + moveProblem + "): this run's settings will not be saved");
+        keepFileAsItIs();
+        return false;
+    }
+
+    // Kept, or gone since it was read: either way there is nothing left to keep.
+    corruptFileToKeep = false;
+    return true;
 }
 
 bool SettingsFile::save()
@@ -42,7 +94,10 @@ bool SettingsFile::save()
     // The base, which has no file, writes nothing: this only stops the delayed save's timer.
     juce::PropertiesFile::save();
 
-    if (doNotSave || target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+    if (doNotSave || keptAsItIs || target == juce::File() || target.isDirectory() || ! target.getParentDirectory().createDirectory())
+        return false;
+
+    if (corruptFileToKeep && ! keepCorruptFile())
         return false;
 
     const auto data = SettingsFormat::write (getAllProperties());

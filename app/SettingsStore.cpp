@@ -64,22 +64,39 @@ void SettingsStore::openSettingsFile()
     propertiesFile.reset();
 
     auto file = getSettingsFile();
-
-    // A file that cannot be read gives no values, and the next save replaces it.
     propertiesFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
 
-    if (file.exists())
+    switch (propertiesFile->getFileState())
     {
-        if (protectClearTextPassword())
-            propertiesFile->save();
+        case SettingsFile::FileState::read:
+            if (protectClearTextPassword())
+                propertiesFile->save();
 
-        return;
+            return;
+
+        // Kept aside by the first save, which replaces it.
+        case SettingsFile::FileState::corrupt:
+            return;
+
+        case SettingsFile::FileState::unreadable:
+            tellUnreadable (file, propertiesFile->getProblem());
+            return;
+
+        case SettingsFile::FileState::missing:
+            break;
     }
 
+    takeOverOlderFile();
+}
+
+void SettingsStore::takeOverOlderFile()
+{
     auto olderFile = getOlderSettingsFile();
     SettingsFormat::Values olderValues;
+    juce::String problem;
+    const auto olderState = SettingsFile::readValues (olderFile, olderValues, problem);
 
-    if (olderFile.existsAsFile() && SettingsFile::readValues (olderFile, olderValues))
+    if (olderState == SettingsFile::FileState::read)
     {
         propertiesFile->getAllProperties().addMap (olderValues);
         protectClearTextPassword();
@@ -104,9 +121,25 @@ void SettingsStore::openSettingsFile()
     propertiesFile->setValue ("password", juce::String());
     propertiesFile->setValue ("checkupdates", "1");
 
-    // An older file that cannot be read stays where it is, and is not tried again.
-    if (olderFile.exists())
+    // An older file that cannot be read now may be taken over by a later run, once it can: no new
+    // file is written before then, since the new file's being there ends every take-over.
+    if (olderState == SettingsFile::FileState::unreadable)
+    {
+        propertiesFile->keepFileAsItIs();
+        tellUnreadable (olderFile, problem);
+    }
+
+    // A corrupt older file stays where it is, and is not tried again.
+    if (olderState == SettingsFile::FileState::corrupt)
+    {
+        SettingsFile::tellUser (olderFile.getFullPathName() + " is not a settings file that can be read; it is left as it is, and not taken over");
         propertiesFile->save();
+    }
+}
+
+void SettingsStore::tellUnreadable (const juce::File& file, const juce::String& problem)
+{
+    SettingsFile::tellUser ("cannot read " + file.getFullPathName() + " (" + problem + "): this run's settings will not be saved");
 }
 
 bool SettingsStore::protectClearTextPassword()

@@ -17,7 +17,8 @@ public:
     SettingsFile& getPropertiesFile();
 
     // Opens the settings file; a new file takes over the older release's file once, or gets
-    // the defaults. Called by the constructor.
+    // the defaults. A file at either place that exists but cannot be read is left as it is, and
+    // nothing is saved in this run. Called by the constructor.
     void openSettingsFile();
 
     // Stores text in protected form; an empty text, or one that cannot be protected, is stored
@@ -44,6 +45,8 @@ private:
     static juce::String getFileName();
     static juce::String getOlderFileName();
     bool protectClearTextPassword();
+    void takeOverOlderFile();
+    static void tellUnreadable (const juce::File& file, const juce::String& problem);
 
     std::unique_ptr<SettingsFile> propertiesFile;
 

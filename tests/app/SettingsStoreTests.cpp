@@ -5,6 +5,7 @@
 #include "tests/app/ScratchHome.h"
 #include "tests/app/SettingsFiles.h"
 
+#include <functional>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -55,8 +56,8 @@ const std::string ann = "<VALUE name=\"username\" val=\"ann@example.com\"/>";
 const std::string properties = "<PROPERTIES>" + ann + "</PROPERTIES>";
 
 // Files that the framework's reader hangs on, overflows its stack with or reads past the end of,
-// and others that are not strictly well-formed: all of them are files that cannot be read.
-const FileCase unreadableFiles[] = {
+// and others that are not strictly well-formed: all of them are corrupt.
+const FileCase corruptFiles[] = {
     { "empty processing instruction", "<PROPERTIES><?"
                                       "?>x" },
     { "processing instruction and text", "<PROPERTIES>" + ann + "<?pi x?>x</PROPERTIES>" },
@@ -72,6 +73,13 @@ const FileCase unreadableFiles[] = {
     { "reference to no character", "<PROPERTIES><VALUE name=\"username\" val=\"a&#0;b\"/></PROPERTIES>" },
     { "value over its cap", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (SettingsFormat::maxTextBytes + 1, 'x') + "\"/></PROPERTIES>" },
 };
+
+std::string readBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
 
 // A file of count values, each of the given size, whose values all end in their number.
 std::string fileOfValues (int count, size_t valueBytes)
@@ -279,7 +287,7 @@ TEST_F (SettingsStoreTest, OlderFolderThatIsALinkIsNotRemoved)
     EXPECT_TRUE (elsewhere.getChildFile ("precious.txt").existsAsFile());
 }
 
-TEST_F (SettingsStoreTest, UnreadableOlderFileIsKept)
+TEST_F (SettingsStoreTest, CorruptOlderFileIsKept)
 {
     auto older = SettingsStore::getOlderSettingsFile();
     older.getParentDirectory().createDirectory();
@@ -327,7 +335,7 @@ TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
 {
     auto file = SettingsStore::getSettingsFile();
 
-    for (const auto& c : unreadableFiles)
+    for (const auto& c : corruptFiles)
     {
         writeBytes (file, c.bytes);
 
@@ -340,6 +348,11 @@ TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
 
         settings().setValue ("username", "new@example.com");
         EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "new@example.com" } })) << c.name;
+
+        // Kept beside it when the save replaced it.
+        const auto copy = SettingsFile::getCorruptCopy (file);
+        EXPECT_EQ (readBytes (copy), c.bytes) << c.name;
+        copy.deleteFile();
     }
 }
 
@@ -369,11 +382,11 @@ TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
     EXPECT_EQ (settings().getValue ("pad"), longName);
 }
 
-TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
+TEST_F (SettingsStoreTest, CorruptOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
 {
     auto older = SettingsStore::getOlderSettingsFile();
 
-    std::vector<FileCase> cases (std::begin (unreadableFiles), std::end (unreadableFiles));
+    std::vector<FileCase> cases (std::begin (corruptFiles), std::end (corruptFiles));
     cases.push_back ({ "cut short", "<PROPERTIES>" + ann });
 
     for (const auto& c : cases)
@@ -541,4 +554,119 @@ TEST_F (SettingsStoreTest, FileIsWrittenForThisUserAlone)
     EXPECT_EQ (info.st_mode & 0777, 0600);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no temporary file left
     EXPECT_EQ (settings().getValue ("username"), "bob@example.com");
+}
+
+namespace
+{
+// The bytes that the framework's own writer makes of a settings file holding this value.
+std::string writtenByTheFramework (const juce::File& scratch, const juce::String& value)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    {
+        juce::PropertiesFile framework (scratch, options);
+        framework.setValue ("note", value);
+        framework.setValue ("username", "ann@example.com");
+    }
+
+    return readBytes (scratch);
+}
+
+// The file's type and mode, as lstat gives them (0 when there is nothing).
+mode_t typeAndMode (const juce::File& file)
+{
+    struct stat info;
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
+}
+} // namespace
+
+TEST_F (SettingsStoreTest, CorruptFilesAreKeptForThisUserAloneWhenTheFirstSaveReplacesThem)
+{
+    const auto scratch = home.root.getChildFile ("framework.xml");
+    const auto nested = juce::String::repeatedString ("<a>", SettingsFormat::maxDepth) + juce::String::repeatedString ("</a>", SettingsFormat::maxDepth);
+
+    const FileCase files[] = {
+        { "not XML", "\x01\x02 not a settings file" },
+        { "duplicate attribute, from the framework", writtenByTheFramework (scratch, "<a b='1' b='2'/>") },
+        { "element name with a digit first, from the framework", writtenByTheFramework (scratch, "<x><1/></x>") },
+        { "reference above U+10FFFF, from the framework", writtenByTheFramework (scratch, "<a>&#x110000;</a>") },
+        { "file over its cap", "<PROPERTIES>" + ann + "<!--" + std::string (SettingsFormat::maxFileBytes, 'c') + "--></PROPERTIES>" },
+        { "one value too many", fileOfValues (SettingsFormat::maxValues + 1, 10) },
+        { "value over its cap", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (SettingsFormat::maxTextBytes + 1, 'x') + "\"/></PROPERTIES>" },
+        { "too deep", "<PROPERTIES><VALUE name=\"a\">" + nested.toStdString() + "</VALUE>" + ann + "</PROPERTIES>" },
+    };
+
+    ASSERT_NE (files[1].bytes.find ("b=\"1\" b=\"2\""), std::string::npos);
+    ASSERT_NE (files[2].bytes.find ("<1/>"), std::string::npos);
+    ASSERT_NE (files[3].bytes.find ("&#1114112;"), std::string::npos);
+
+    const auto file = SettingsStore::getSettingsFile();
+    const auto copy = SettingsFile::getCorruptCopy (file);
+    EXPECT_EQ (copy, file.getSiblingFile ("Ferrowin.settings.corrupt"));
+
+    for (const auto& c : files)
+    {
+        writeBytes (file, c.bytes);
+        chmod (file.getFullPathName().toRawUTF8(), 0644);
+
+        EXPECT_EQ (settings().getAllProperties().size(), 0) << c.name;
+        settings().setValue ("username", "new@example.com");
+
+        testing::internal::CaptureStderr();
+        SettingsStore::deleteInstance();
+        const auto said = testing::internal::GetCapturedStderr();
+
+        // One copy, holding the bytes as they were; the next case's replaces it.
+        EXPECT_EQ (readBytes (copy), c.bytes) << c.name;
+        EXPECT_EQ (typeAndMode (copy), S_IFREG | 0600) << c.name;
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << c.name;
+        EXPECT_NE (said.find ("kept as " + copy.getFullPathName().toStdString()), std::string::npos) << c.name << ": " << said;
+
+        EXPECT_EQ (SettingsFiles::read (file), (SettingsFiles::Values { { "username", "new@example.com" } })) << c.name;
+    }
+}
+
+TEST_F (SettingsStoreTest, FilesThatCannotBeReadAreLeftAsTheyAreAndNothingIsSaved)
+{
+    struct UnusableCase
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+    };
+
+    const UnusableCase cases[] = {
+        { "FIFO", [] (const juce::File& f)
+          { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "folder", [] (const juce::File& f)
+          { ASSERT_TRUE (f.getChildFile ("inside").create()); } },
+        { "link to a device", [] (const juce::File& f)
+          { ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (f, false)); } },
+    };
+
+    for (const auto& place : { SettingsStore::getSettingsFile(), SettingsStore::getOlderSettingsFile() })
+    {
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (c.name) + " at " + place.getFullPathName();
+            place.getParentDirectory().createDirectory();
+            c.make (place);
+            const auto before = typeAndMode (place);
+
+            testing::internal::CaptureStderr();
+            settings().setValue ("username", "new@example.com");
+            EXPECT_EQ (settings().getValue ("username"), "new@example.com") << name;
+            SettingsStore::deleteInstance();
+            const auto said = testing::internal::GetCapturedStderr();
+
+            EXPECT_EQ (typeAndMode (place), before) << name;
+            EXPECT_TRUE (place.getChildFile ("inside").existsAsFile() || ! place.isDirectory()) << name;
+            EXPECT_FALSE (SettingsFile::getCorruptCopy (place).exists()) << name;
+            EXPECT_EQ (place == SettingsStore::getSettingsFile() ? before : 0, typeAndMode (SettingsStore::getSettingsFile())) << name;
+            EXPECT_NE (said.find ("cannot read " + place.getFullPathName().toStdString() + " ("), std::string::npos) << name << ": " << said;
+            EXPECT_NE (said.find ("this run's settings will not be saved"), std::string::npos) << name << ": " << said;
+
+            place.getParentDirectory().deleteRecursively();
+        }
+    }
 }
