@@ -13,8 +13,8 @@ public:
 
     JUCE_DECLARE_SINGLETON (SettingsStore, false)
 
-    // Save through this type: the framework's own save has no file to write.
-    SettingsFile& getPropertiesFile();
+    // The open settings file, through which every value is read and written.
+    SettingsFile& getSettingsFile();
 
     // Opens the settings file; a new file takes over the older release's file once, or gets
     // the defaults. A file at either place that exists but cannot be read is left as it is, and
@@ -31,8 +31,9 @@ public:
     // The maker's web site, "siteroot", read at each use and never written.
     juce::String getSiteRoot();
 
-    static juce::File getSettingsFile();
-    static juce::File getOlderSettingsFile();
+    // Where the settings file and the older release's file lie.
+    static juce::File getSettingsFileLocation();
+    static juce::File getOlderSettingsFileLocation();
 
     // Marks a stored value as protected; a value without it is a clear text of an older release.
     static constexpr const char* protectedPrefix = "{protected:1}";
@@ -48,7 +49,7 @@ private:
     void takeOverOlderFile();
     static void tellUnreadable (const juce::File& file, const juce::String& problem);
 
-    std::unique_ptr<SettingsFile> propertiesFile;
+    std::unique_ptr<SettingsFile> settingsFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

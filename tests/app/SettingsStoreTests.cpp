@@ -16,13 +16,13 @@ class SettingsStoreTest : public ::testing::Test
 protected:
     ~SettingsStoreTest() override { SettingsStore::deleteInstance(); }
 
-    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getSettingsFile(); }
 
     // Deletes the store, which writes every pending change, and reads the file back.
     static SettingsFiles::Values closeAndRead()
     {
         SettingsStore::deleteInstance();
-        return SettingsFiles::read (SettingsStore::getSettingsFile());
+        return SettingsFiles::read (SettingsStore::getSettingsFileLocation());
     }
 
     ScratchHome home;
@@ -107,8 +107,8 @@ double millisecondsFor (Function&& f)
 
 TEST_F (SettingsStoreTest, LivesInTheXdgConfigFolder)
 {
-    EXPECT_EQ (SettingsStore::getSettingsFile(), home.getConfig().getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"));
-    EXPECT_EQ (SettingsStore::getOlderSettingsFile(),
+    EXPECT_EQ (SettingsStore::getSettingsFileLocation(), home.getConfig().getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"));
+    EXPECT_EQ (SettingsStore::getOlderSettingsFileLocation(),
                home.getConfig().getChildFile ("Quorvel_Ferrowin").getChildFile ("Quorvel_Ferrowin.settings"));
 }
 
@@ -117,12 +117,12 @@ TEST_F (SettingsStoreTest, FallsBackToDotConfigWhenTheVariableIsUnsetOrRelative)
     for (auto* value : { "", "relative/config", "~/config" })
     {
         setenv ("XDG_CONFIG_HOME", value, 1);
-        EXPECT_EQ (SettingsStore::getSettingsFile(), home.root.getChildFile (".config").getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"))
+        EXPECT_EQ (SettingsStore::getSettingsFileLocation(), home.root.getChildFile (".config").getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"))
             << value;
     }
 
     unsetenv ("XDG_CONFIG_HOME");
-    EXPECT_EQ (SettingsStore::getSettingsFile().getParentDirectory().getParentDirectory(), home.root.getChildFile (".config"));
+    EXPECT_EQ (SettingsStore::getSettingsFileLocation().getParentDirectory().getParentDirectory(), home.root.getChildFile (".config"));
 }
 
 TEST_F (SettingsStoreTest, FirstStartWritesExactlyTheFourDefaults)
@@ -136,18 +136,18 @@ TEST_F (SettingsStoreTest, FirstStartWritesExactlyTheFourDefaults)
 
 TEST_F (SettingsStoreTest, OlderFileAloneIsTakenOverAtOnceAndItsFolderRemoved)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     SettingsFiles::write (older, { { "username", "ann@example.com" }, { "password", juce::String::fromUTF8 ("hunter2 \xc3\xa9") }, { "checkupdates", "1" }, { "somethingElse", "kept" } });
     older.getSiblingFile ("notes.txt").replaceWithText ("x");
 
     SettingsStore::getInstance();
 
     // On disk at once, before any delayed save.
-    auto onDisk = SettingsFiles::read (SettingsStore::getSettingsFile());
+    auto onDisk = SettingsFiles::read (SettingsStore::getSettingsFileLocation());
     EXPECT_EQ (onDisk["username"], "ann@example.com");
     EXPECT_EQ (onDisk["somethingElse"], "kept");
     EXPECT_TRUE (onDisk["password"].startsWith (SettingsStore::protectedPrefix));
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("hunter2"));
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("hunter2"));
     EXPECT_FALSE (older.getParentDirectory().exists());
 
     EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), juce::String::fromUTF8 ("hunter2 \xc3\xa9"));
@@ -157,10 +157,10 @@ TEST_F (SettingsStoreTest, OlderFileAloneIsTakenOverAtOnceAndItsFolderRemoved)
 
 TEST_F (SettingsStoreTest, BothFilesUseTheNewOneAndLeaveTheOlderUntouched)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     SettingsFiles::write (older, { { "username", "old@example.com" }, { "password", "oldpass" } });
     auto olderText = older.loadFileAsString();
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "username", "new@example.com" }, { "checkupdates", "1" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "username", "new@example.com" }, { "checkupdates", "1" } });
 
     EXPECT_EQ (settings().getValue ("username"), "new@example.com");
     EXPECT_EQ (settings().getValue ("password"), "");
@@ -172,10 +172,10 @@ TEST_F (SettingsStoreTest, BothFilesUseTheNewOneAndLeaveTheOlderUntouched)
 
 TEST_F (SettingsStoreTest, ClearTextPasswordAtTheNewPlaceIsReadOnceThenKeptProtected)
 {
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "username", "ann@example.com" }, { "password", "s3cret-pass" }, { "checkupdates", "1" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "username", "ann@example.com" }, { "password", "s3cret-pass" }, { "checkupdates", "1" } });
 
     EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "s3cret-pass");
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("s3cret-pass")); // replaced at once
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("s3cret-pass")); // replaced at once
 
     auto values = closeAndRead();
     EXPECT_TRUE (values["password"].startsWith (SettingsStore::protectedPrefix));
@@ -186,7 +186,7 @@ TEST_F (SettingsStoreTest, ClearTextPasswordAtTheNewPlaceIsReadOnceThenKeptProte
 
 TEST_F (SettingsStoreTest, KeysAreCaseSensitive)
 {
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "CheckUpdates", "0" }, { "checkUpdates", "0" }, { "LASTCHECKED", "5" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "CheckUpdates", "0" }, { "checkUpdates", "0" }, { "LASTCHECKED", "5" } });
 
     EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1");
     EXPECT_EQ (settings().getValue ("lastchecked", "0"), "0");
@@ -212,7 +212,7 @@ TEST_F (SettingsStoreTest, ProtectedValuesNeverReachTheFileInClearText)
 
     store->setProtectedValue ("password", "correct horse battery staple");
     auto values = closeAndRead();
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("horse"));
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("horse"));
     EXPECT_TRUE (values["password"].startsWith (SettingsStore::protectedPrefix));
 }
 
@@ -250,9 +250,9 @@ TEST_F (SettingsStoreTest, FailedProtectionRemembersNothing)
     key.replaceWithData ("0123456789abcdef0123456789abcdef", 32);
     chmod (key.getFullPathName().toRawUTF8(), 0644);
 
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "password", "clear-old" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "password", "clear-old" } });
     EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "");
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("clear-old"));
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("clear-old"));
 
     SettingsStore::getInstance()->setProtectedValue ("password", "typed-now");
     EXPECT_EQ (settings().getValue ("password"), "");
@@ -261,7 +261,7 @@ TEST_F (SettingsStoreTest, FailedProtectionRemembersNothing)
 
 TEST_F (SettingsStoreTest, OlderFolderStaysWhenTheNewFileCannotBeSaved)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     SettingsFiles::write (older, { { "username", "ann@example.com" }, { "password", "hunter2" } });
 
     // A plain file where the new folder should be: the new file cannot be written.
@@ -281,7 +281,7 @@ TEST_F (SettingsStoreTest, OlderFolderThatIsALinkIsNotRemoved)
     ASSERT_TRUE (elsewhere.createSymbolicLink (home.getConfig().getChildFile ("Quorvel_Ferrowin"), false));
 
     EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
-    EXPECT_TRUE (SettingsStore::getSettingsFile().existsAsFile());
+    EXPECT_TRUE (SettingsStore::getSettingsFileLocation().existsAsFile());
     EXPECT_TRUE (home.getConfig().getChildFile ("Quorvel_Ferrowin").isSymbolicLink());
     EXPECT_TRUE (elsewhere.getChildFile ("Quorvel_Ferrowin.settings").existsAsFile());
     EXPECT_TRUE (elsewhere.getChildFile ("precious.txt").existsAsFile());
@@ -289,19 +289,19 @@ TEST_F (SettingsStoreTest, OlderFolderThatIsALinkIsNotRemoved)
 
 TEST_F (SettingsStoreTest, CorruptOlderFileIsKept)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     older.getParentDirectory().createDirectory();
     older.replaceWithText ("<PROPERTIES><VALUE name=\"username\" val=\"ann");
 
     SettingsStore::getInstance();
-    EXPECT_TRUE (SettingsStore::getSettingsFile().existsAsFile());
+    EXPECT_TRUE (SettingsStore::getSettingsFileLocation().existsAsFile());
     EXPECT_TRUE (older.existsAsFile());
 }
 
 TEST_F (SettingsStoreTest, CorruptSettingsFileGetsNoDefaultsAndIsReplacedOnSave)
 {
-    SettingsStore::getSettingsFile().getParentDirectory().createDirectory();
-    SettingsStore::getSettingsFile().replaceWithText ("\x01\x02 not a settings file");
+    SettingsStore::getSettingsFileLocation().getParentDirectory().createDirectory();
+    SettingsStore::getSettingsFileLocation().replaceWithText ("\x01\x02 not a settings file");
 
     EXPECT_EQ (settings().getAllProperties().size(), 0);
     EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1");
@@ -333,7 +333,7 @@ TEST_F (SettingsStoreTest, StoreCanBeCreatedAgainAfterDeletion)
 
 TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
 {
-    auto file = SettingsStore::getSettingsFile();
+    auto file = SettingsStore::getSettingsFileLocation();
 
     for (const auto& c : corruptFiles)
     {
@@ -374,7 +374,7 @@ TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
 
     for (const auto& c : files)
     {
-        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+        writeBytes (SettingsStore::getSettingsFileLocation(), c.bytes);
         EXPECT_EQ (settings().getValue ("username"), "ann@example.com") << c.name;
         SettingsStore::deleteInstance();
     }
@@ -384,7 +384,7 @@ TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
 
 TEST_F (SettingsStoreTest, CorruptOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
 
     std::vector<FileCase> cases (std::begin (corruptFiles), std::end (corruptFiles));
     cases.push_back ({ "cut short", "<PROPERTIES>" + ann });
@@ -394,7 +394,7 @@ TEST_F (SettingsStoreTest, CorruptOlderFileLeavesItsFolderAndTheNewFileGetsTheDe
         writeBytes (older, c.bytes);
 
         EXPECT_EQ (settings().getValue ("checkupdates"), "1") << c.name;
-        EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFile()), defaults) << c.name; // written at once
+        EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFileLocation()), defaults) << c.name; // written at once
         EXPECT_EQ (closeAndRead(), defaults) << c.name;
 
         EXPECT_EQ (older.getSize(), (juce::int64) c.bytes.size()) << c.name;
@@ -404,7 +404,7 @@ TEST_F (SettingsStoreTest, CorruptOlderFileLeavesItsFolderAndTheNewFileGetsTheDe
         EXPECT_EQ (closeAndRead()["username"], "new@example.com") << c.name;
         EXPECT_TRUE (older.existsAsFile()) << c.name;
 
-        SettingsStore::getSettingsFile().deleteFile();
+        SettingsStore::getSettingsFileLocation().deleteFile();
     }
 }
 
@@ -437,7 +437,7 @@ TEST_F (SettingsStoreTest, TypedEmailsComeBackExactlyAfterARestart)
         // The framework's own reader gets it too.
         juce::PropertiesFile::Options options;
         options.doNotSave = true;
-        EXPECT_EQ (juce::PropertiesFile (SettingsStore::getSettingsFile(), options).getValue ("username"), email) << name;
+        EXPECT_EQ (juce::PropertiesFile (SettingsStore::getSettingsFileLocation(), options).getValue ("username"), email) << name;
 
         SettingsStore::deleteInstance();
     }
@@ -446,7 +446,7 @@ TEST_F (SettingsStoreTest, TypedEmailsComeBackExactlyAfterARestart)
 TEST_F (SettingsStoreTest, ValuesOfOtherKeysAndElementValuesAreWrittenBackAsRead)
 {
     const auto big = juce::String::repeatedString ("<i>t</i>", 70 * 1024 / 8);
-    writeBytes (SettingsStore::getSettingsFile(),
+    writeBytes (SettingsStore::getSettingsFileLocation(),
                 "<PROPERTIES><VALUE name=\"pi\" val=\"&lt;r&gt;&lt;?pi?&gt;a\"/><VALUE name=\"control\" val=\"a&#1;b&#xFFFE;\"/>"
                 "<VALUE name=\"crash\">\n  <x a=\"1&amp;&#9;\">t<y><z/></y><![CDATA[<c>]]></x>\n</VALUE>"
                 "<VALUE name=\"text\">  t&#233;xt &amp; <b/></VALUE>"
@@ -499,7 +499,7 @@ TEST_F (SettingsStoreTest, FilesAtTheCapsAreReadQuicklyAndFilesOverThemCountAsCo
 
     for (const auto& c : cases)
     {
-        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+        writeBytes (SettingsStore::getSettingsFileLocation(), c.bytes);
 
         const auto loading = millisecondsFor ([]
                                               { SettingsStore::getInstance(); });
@@ -517,7 +517,7 @@ TEST_F (SettingsStoreTest, FilesAtTheCapsAreReadQuicklyAndFilesOverThemCountAsCo
     }
 
     // The last value of a file at the caps is there.
-    writeBytes (SettingsStore::getSettingsFile(), manyValues);
+    writeBytes (SettingsStore::getSettingsFileLocation(), manyValues);
     const auto last = juce::String (SettingsFormat::maxValues - 1);
     EXPECT_TRUE (settings().getValue ("k" + last).endsWith ("v" + last));
 }
@@ -533,7 +533,7 @@ TEST_F (SettingsStoreTest, ValuesTooLargeToKeepAreLeftOutAndTheRestIsKept)
 
     SettingsStore::deleteInstance();
 
-    EXPECT_LE (SettingsStore::getSettingsFile().getSize(), (juce::int64) SettingsFormat::maxFileBytes);
+    EXPECT_LE (SettingsStore::getSettingsFileLocation().getSize(), (juce::int64) SettingsFormat::maxFileBytes);
     EXPECT_EQ (settings().getValue ("username"), "ann@example.com"); // the file is read, not corrupt
     EXPECT_FALSE (settings().containsKey ("over its cap"));
     EXPECT_TRUE (settings().containsKey ("large0"));
@@ -542,7 +542,7 @@ TEST_F (SettingsStoreTest, ValuesTooLargeToKeepAreLeftOutAndTheRestIsKept)
 
 TEST_F (SettingsStoreTest, FileIsWrittenForThisUserAlone)
 {
-    auto file = SettingsStore::getSettingsFile();
+    auto file = SettingsStore::getSettingsFileLocation();
     SettingsFiles::write (file, { { "username", "ann@example.com" } });
     chmod (file.getFullPathName().toRawUTF8(), 0644);
 
@@ -601,7 +601,7 @@ TEST_F (SettingsStoreTest, CorruptFilesAreKeptForThisUserAloneWhenTheFirstSaveRe
     ASSERT_NE (files[2].bytes.find ("<1/>"), std::string::npos);
     ASSERT_NE (files[3].bytes.find ("&#1114112;"), std::string::npos);
 
-    const auto file = SettingsStore::getSettingsFile();
+    const auto file = SettingsStore::getSettingsFileLocation();
     const auto copy = SettingsFile::getCorruptCopy (file);
     EXPECT_EQ (copy, file.getSiblingFile ("Ferrowin.settings.corrupt"));
 
@@ -644,7 +644,7 @@ TEST_F (SettingsStoreTest, FilesThatCannotBeReadAreLeftAsTheyAreAndNothingIsSave
           { ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (f, false)); } },
     };
 
-    for (const auto& place : { SettingsStore::getSettingsFile(), SettingsStore::getOlderSettingsFile() })
+    for (const auto& place : { SettingsStore::getSettingsFileLocation(), SettingsStore::getOlderSettingsFileLocation() })
     {
         for (const auto& c : cases)
         {
@@ -662,11 +662,50 @@ TEST_F (SettingsStoreTest, FilesThatCannotBeReadAreLeftAsTheyAreAndNothingIsSave
             EXPECT_EQ (typeAndMode (place), before) << name;
             EXPECT_TRUE (place.getChildFile ("inside").existsAsFile() || ! place.isDirectory()) << name;
             EXPECT_FALSE (SettingsFile::getCorruptCopy (place).exists()) << name;
-            EXPECT_EQ (place == SettingsStore::getSettingsFile() ? before : 0, typeAndMode (SettingsStore::getSettingsFile())) << name;
+            EXPECT_EQ (place == SettingsStore::getSettingsFileLocation() ? before : 0, typeAndMode (SettingsStore::getSettingsFileLocation())) << name;
             EXPECT_NE (said.find ("cannot read " + place.getFullPathName().toStdString() + " ("), std::string::npos) << name << ": " << said;
             EXPECT_NE (said.find ("this run's settings will not be saved"), std::string::npos) << name << ": " << said;
 
             place.getParentDirectory().deleteRecursively();
         }
     }
+}
+
+TEST_F (SettingsStoreTest, EveryChangeReachesTheFileThreeSecondsAfterTheLastOne)
+{
+    const auto file = SettingsStore::getSettingsFileLocation();
+    SettingsFiles::write (file, { { "username", "ann@example.com" } });
+    const auto readFile = [&]
+    { return SettingsFiles::read (file)["username"]; };
+
+    // Through the file itself and through the property set that other code is given.
+    const std::pair<const char*, std::function<void (const juce::String&)>> ways[] = {
+        { "setValue", [] (const juce::String& email)
+          { settings().setValue ("username", email); } },
+        { "property set", [] (const juce::String& email)
+          { settings().getPropertySet().setValue ("username", email); } },
+    };
+
+    for (const auto& [name, set] : ways)
+    {
+        const auto email = juce::String (name) + "@example.com";
+        set (email);
+        EXPECT_TRUE (settings().needsToBeSaved()) << name;
+
+        // Not before the delay is over, whatever the machine's load.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
+        EXPECT_NE (readFile(), email) << name;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (readFile() != email && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        EXPECT_EQ (readFile(), email) << name;
+        EXPECT_FALSE (settings().needsToBeSaved()) << name;
+    }
+
+    // And when the store is deleted, with no delay.
+    settings().getPropertySet().removeValue ("username");
+    EXPECT_EQ (closeAndRead(), SettingsFiles::Values());
 }
