@@ -76,7 +76,7 @@ SigninComponent::SigninComponent (juce::ActionListener* owner)
     // The remembered texts: each one that is not empty sets off one run of the checks once
     // the message loop runs.
     emailEditor->addListener (this);
-    emailEditor->setText (SettingsStore::getInstance()->getPropertiesFile().getValue ("username", {}), true);
+    emailEditor->setText (SettingsStore::getInstance()->getSettingsFile().getValue ("username", {}), true);
     passwordEditor->setPasswordCharacter ('*');
     passwordEditor->addListener (this);
     passwordEditor->setText (SettingsStore::getInstance()->getProtectedValue ("password"), true);
@@ -96,7 +96,7 @@ SigninComponent::SigninComponent (juce::ActionListener* owner)
 
 SigninComponent::~SigninComponent()
 {
-    SettingsStore::getInstance()->getPropertiesFile().setValue ("username", emailEditor->getText());
+    SettingsStore::getInstance()->getSettingsFile().setValue ("username", emailEditor->getText());
     SettingsStore::getInstance()->setProtectedValue ("password", passwordEditor->getText());
 
     emailEditor.reset();

@@ -14,7 +14,7 @@ ContentComp::ContentComp()
 
     currentPanel = signinPanelId;
 
-    auto& settings = SettingsStore::getInstance()->getPropertiesFile();
+    auto& settings = SettingsStore::getInstance()->getSettingsFile();
     auto decision = UpdateSchedule::decide (settings.getValue ("checkupdates", "1"),
                                             settings.getValue ("lastchecked", "0"),
                                             juce::Time::currentTimeMillis());
@@ -64,6 +64,6 @@ void ContentComp::checkForUpdates()
     auto* settings = SettingsStore::getInstance();
     UpdateCheck check (settings->getSiteRoot(), PrivateTempFolder::getInstanceFolder(), app != nullptr ? app->getApplicationVersion() : juce::String());
 
-    if (check.run (settings->getPropertiesFile(), this) == UpdateCheck::Result::installerStarted && app != nullptr)
+    if (check.run (settings->getSettingsFile().getPropertySet(), this) == UpdateCheck::Result::installerStarted && app != nullptr)
         app->systemRequestedQuit();
 }

@@ -21,7 +21,7 @@ MainWindow::MainWindow()
     // at once, and the window manager may then have told JUCE its frame before the state is
     // restored, so the frame would be taken off twice.)
     setUsingNativeTitleBar (true);
-    restoreWindowStateFromString (restorableState (SettingsStore::getInstance()->getPropertiesFile().getValue ("lastMainWindowPos", {}),
+    restoreWindowStateFromString (restorableState (SettingsStore::getInstance()->getSettingsFile().getValue ("lastMainWindowPos", {}),
                                                    juce::Desktop::getInstance().getDisplays().getRectangleList (false)));
     addToDesktop();
     setVisible (true);
@@ -29,7 +29,7 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    SettingsStore::getInstance()->getPropertiesFile().setValue ("lastMainWindowPos", getWindowStateAsString());
+    SettingsStore::getInstance()->getSettingsFile().setValue ("lastMainWindowPos", getWindowStateAsString());
     clearContentComponent();
 }
 

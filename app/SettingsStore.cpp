@@ -14,13 +14,13 @@ SettingsStore::SettingsStore()
 
 SettingsStore::~SettingsStore()
 {
-    propertiesFile.reset();
+    settingsFile.reset();
     clearSingletonInstance();
 }
 
-SettingsFile& SettingsStore::getPropertiesFile()
+SettingsFile& SettingsStore::getSettingsFile()
 {
-    return *propertiesFile;
+    return *settingsFile;
 }
 
 juce::String SettingsStore::getFileName()
@@ -33,12 +33,12 @@ juce::String SettingsStore::getOlderFileName()
     return "Quorvel_" + getFileName();
 }
 
-juce::File SettingsStore::getSettingsFile()
+juce::File SettingsStore::getSettingsFileLocation()
 {
     return UserFolders::getConfigFolder().getChildFile (getFileName()).getChildFile (getFileName() + ".settings");
 }
 
-juce::File SettingsStore::getOlderSettingsFile()
+juce::File SettingsStore::getOlderSettingsFileLocation()
 {
     return UserFolders::getConfigFolder().getChildFile (getOlderFileName()).getChildFile (getOlderFileName() + ".settings");
 }
@@ -61,34 +61,51 @@ juce::PropertiesFile::Options SettingsStore::makeOptions (const juce::String& na
 
 void SettingsStore::openSettingsFile()
 {
-    propertiesFile.reset();
+    settingsFile.reset();
 
-    auto file = getSettingsFile();
+    auto file = getSettingsFileLocation();
+    settingsFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
 
-    // A file that cannot be read gives no values, and the next save replaces it.
-    propertiesFile = std::make_unique<SettingsFile> (file, makeOptions (getFileName()));
-
-    if (file.exists())
+    switch (settingsFile->getFileState())
     {
-        if (protectClearTextPassword())
-            propertiesFile->save();
+        case SettingsFile::FileState::read:
+            if (protectClearTextPassword())
+                settingsFile->save();
 
-        return;
+            return;
+
+        // Kept aside by the first save, which replaces it.
+        case SettingsFile::FileState::corrupt:
+            return;
+
+        case SettingsFile::FileState::unreadable:
+            tellUnreadable (file, settingsFile->getProblem());
+            return;
+
+        case SettingsFile::FileState::missing:
+            break;
     }
 
-    auto olderFile = getOlderSettingsFile();
-    SettingsFormat::Values olderValues;
+    takeOverOlderFile();
+}
 
-    if (olderFile.existsAsFile() && SettingsFile::readValues (olderFile, olderValues))
+void SettingsStore::takeOverOlderFile()
+{
+    auto olderFile = getOlderSettingsFileLocation();
+    SettingsFormat::Values olderValues;
+    juce::String problem;
+    const auto olderState = SettingsFile::readValues (olderFile, olderValues, problem);
+
+    if (olderState == SettingsFile::FileState::read)
     {
-        propertiesFile->getAllProperties().addMap (olderValues);
+        settingsFile->addValues (olderValues);
         protectClearTextPassword();
 
         // The older folder goes only when its values are safely in the new file, and only
         // when it is a real folder of that name, never what a link points to.
         auto olderFolder = olderFile.getParentDirectory();
 
-        if (propertiesFile->save()
+        if (settingsFile->save()
             && olderFolder.getFileName() == getOlderFileName()
             && olderFolder.isDirectory()
             && ! olderFolder.isSymbolicLink())
@@ -99,19 +116,35 @@ void SettingsStore::openSettingsFile()
         return;
     }
 
-    propertiesFile->setValue ("lastMainWindowPos", juce::String());
-    propertiesFile->setValue ("username", juce::String());
-    propertiesFile->setValue ("password", juce::String());
-    propertiesFile->setValue ("checkupdates", "1");
+    settingsFile->setValue ("lastMainWindowPos", juce::String());
+    settingsFile->setValue ("username", juce::String());
+    settingsFile->setValue ("password", juce::String());
+    settingsFile->setValue ("checkupdates", "1");
 
-    // An older file that cannot be read stays where it is, and is not tried again.
-    if (olderFile.exists())
-        propertiesFile->save();
+    // An older file that cannot be read now may be taken over by a later run, once it can: no new
+    // file is written before then, since the new file's being there ends every take-over.
+    if (olderState == SettingsFile::FileState::unreadable)
+    {
+        settingsFile->keepFileAsItIs();
+        tellUnreadable (olderFile, problem);
+    }
+
+    // A corrupt older file stays where it is, and is not tried again.
+    if (olderState == SettingsFile::FileState::corrupt)
+    {
+        SettingsFile::tellUser (olderFile.getFullPathName() + " is not a settings file that can be read; it is left as it is, and not taken over");
+        settingsFile->save();
+    }
+}
+
+void SettingsStore::tellUnreadable (const juce::File& file, const juce::String& problem)
+{
+    SettingsFile::tellUser ("cannot read " + file.getFullPathName() + " (" + problem + "): this run's settings will not be saved");
 }
 
 bool SettingsStore::protectClearTextPassword()
 {
-    auto stored = propertiesFile->getValue ("password");
+    auto stored = settingsFile->getValue ("password");
 
     if (stored.isEmpty() || stored.startsWith (protectedPrefix))
         return false;
@@ -124,7 +157,7 @@ void SettingsStore::setProtectedValue (const juce::String& key, const juce::Stri
 {
     if (text.isEmpty())
     {
-        propertiesFile->setValue (key, juce::String());
+        settingsFile->setValue (key, juce::String());
         return;
     }
 
@@ -132,16 +165,16 @@ void SettingsStore::setProtectedValue (const juce::String& key, const juce::Stri
     juce::MemoryBlock stored;
 
     if (DataProtection::protect (clear, stored))
-        propertiesFile->setValue (key, protectedPrefix + juce::Base64::toBase64 (stored.getData(), stored.getSize()));
+        settingsFile->setValue (key, protectedPrefix + juce::Base64::toBase64 (stored.getData(), stored.getSize()));
     else
-        propertiesFile->setValue (key, juce::String());
+        settingsFile->setValue (key, juce::String());
 
     clear.fillWith (0);
 }
 
 juce::String SettingsStore::getProtectedValue (const juce::String& key)
 {
-    auto stored = propertiesFile->getValue (key);
+    auto stored = settingsFile->getValue (key);
 
     if (! stored.startsWith (protectedPrefix))
         return {};
@@ -163,7 +196,7 @@ juce::String SettingsStore::getProtectedValue (const juce::String& key)
 
 juce::String SettingsStore::getSiteRoot()
 {
-    auto root = propertiesFile->getValue ("siteroot").trim();
+    auto root = settingsFile->getValue ("siteroot").trim();
 
     while (root.endsWithChar ('/'))
         root = root.dropLastCharacters (1);

@@ -13,11 +13,12 @@ public:
 
     JUCE_DECLARE_SINGLETON (SettingsStore, false)
 
-    // Save through this type: the framework's own save has no file to write.
-    SettingsFile& getPropertiesFile();
+    // The open settings file, through which every value is read and written.
+    SettingsFile& getSettingsFile();
 
     // Opens the settings file; a new file takes over the older release's file once, or gets
-    // the defaults. Called by the constructor.
+    // the defaults. A file at either place that exists but cannot be read is left as it is, and
+    // nothing is saved in this run. Called by the constructor.
     void openSettingsFile();
 
     // Stores text in protected form; an empty text, or one that cannot be protected, is stored
@@ -30,8 +31,9 @@ public:
     // The maker's web site, "siteroot", read at each use and never written.
     juce::String getSiteRoot();
 
-    static juce::File getSettingsFile();
-    static juce::File getOlderSettingsFile();
+    // Where the settings file and the older release's file lie.
+    static juce::File getSettingsFileLocation();
+    static juce::File getOlderSettingsFileLocation();
 
     // Marks a stored value as protected; a value without it is a clear text of an older release.
     static constexpr const char* protectedPrefix = "{protected:1}";
@@ -44,8 +46,10 @@ private:
     static juce::String getFileName();
     static juce::String getOlderFileName();
     bool protectClearTextPassword();
+    void takeOverOlderFile();
+    static void tellUnreadable (const juce::File& file, const juce::String& problem);
 
-    std::unique_ptr<SettingsFile> propertiesFile;
+    std::unique_ptr<SettingsFile> settingsFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

@@ -49,8 +49,8 @@ TEST (SigninBench, StartToEndOfSigninBesideCurl)
     TestSite site;
     ASSERT_TRUE (site.isRunning()) << site.getStartError();
     site.addAccount ("joe@example.com", "secret");
-    SettingsStore::getInstance()->getPropertiesFile().setValue ("siteroot", site.getRootUrl());
-    SettingsStore::getInstance()->getPropertiesFile().setValue ("username", "joe@example.com");
+    SettingsStore::getInstance()->getSettingsFile().setValue ("siteroot", site.getRootUrl());
+    SettingsStore::getInstance()->getSettingsFile().setValue ("username", "joe@example.com");
     SettingsStore::getInstance()->setProtectedValue ("password", "secret");
 
     juce::DocumentWindow window ("Quorvel Ferrowin", juce::Colours::white, 0, false);

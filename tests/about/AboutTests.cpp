@@ -39,7 +39,7 @@ protected:
     {
         ts::useScratchHome();
         ts::installStandInBrowser();
-        SettingsStore::getInstance()->getPropertiesFile().setValue ("siteroot", "https://shop.example.test:8443");
+        SettingsStore::getInstance()->getSettingsFile().setValue ("siteroot", "https://shop.example.test:8443");
         pageBesideProgram().deleteFile();
         machineSettingsFile().deleteFile();
     }

@@ -40,13 +40,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (site.isRunning()) << site.getStartError();
-        SettingsStore::getInstance()->getPropertiesFile().clear();
+        SettingsStore::getInstance()->getSettingsFile().clear();
         setSiteRoot (site.getRootUrl());
         site.addAccount ("joe@example.com", "secret");
         cookieFile().deleteFile();
     }
 
-    static void setSiteRoot (const juce::String& root) { SettingsStore::getInstance()->getPropertiesFile().setValue ("siteroot", root); }
+    static void setSiteRoot (const juce::String& root) { SettingsStore::getInstance()->getSettingsFile().setValue ("siteroot", root); }
 
     // A sign-in from a fresh panel; the panel reads the site root when it is built.
     bool signIn (const juce::String& email = "joe@example.com", const juce::String& password = "secret")

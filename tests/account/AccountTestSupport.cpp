@@ -286,5 +286,5 @@ void AccountTestSupport::DisplayTest::TearDown()
 {
     dismissAllAlerts();
     SettingsStore::deleteInstance();
-    SettingsStore::getSettingsFile().deleteFile();
+    SettingsStore::getSettingsFileLocation().deleteFile();
 }

@@ -152,7 +152,7 @@ protected:
     void SetUp() override
     {
         ts::installStandInBrowser();
-        SettingsStore::getInstance()->getPropertiesFile().clear();
+        SettingsStore::getInstance()->getSettingsFile().clear();
         // Never the real site: a port where nobody listens.
         settings().setValue ("siteroot", "https://localhost:1");
     }
@@ -163,7 +163,7 @@ protected:
         ts::DisplayTest::TearDown();
     }
 
-    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getSettingsFile(); }
 
     // Builds the panel in a window like the main window and runs the message loop until the
     // remembered texts have been checked.
@@ -632,7 +632,7 @@ TEST_F (SigninPanelTest, FieldsAreStoredOnDestructionPasswordOnlyProtected)
         EXPECT_EQ (settings().getValue ("username"), c.email);
         EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), c.password);
         ASSERT_TRUE (settings().saveIfNeeded());
-        const auto onDisk = SettingsStore::getSettingsFile().loadFileAsString();
+        const auto onDisk = SettingsStore::getSettingsFileLocation().loadFileAsString();
 
         if (c.password.isNotEmpty())
         {

@@ -45,7 +45,7 @@ TEST_F (ContentCompTest, StartsWithTheSigninPanelCoveringItsArea)
 
 TEST_F (ContentCompTest, SwitchedOffChecksResetLastChecked)
 {
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "checkupdates", "0" }, { "lastchecked", "1765000000000" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "checkupdates", "0" }, { "lastchecked", "1765000000000" } });
 
     {
         ContentComp content;

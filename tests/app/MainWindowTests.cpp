@@ -69,7 +69,7 @@ TEST_F (MainWindowTest, PositionIsStoredAndRestored)
 
     // Through the file, as at the next start.
     SettingsStore::deleteInstance();
-    EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFile())["lastMainWindowPos"], stored);
+    EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFileLocation())["lastMainWindowPos"], stored);
 
     window = std::make_unique<MainWindow>();
     ASSERT_TRUE (WindowSync::waitUntilSettled (*window));

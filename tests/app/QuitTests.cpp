@@ -132,7 +132,7 @@ TEST_F (QuitTest, ModalComponentsHoldTheCloseButtonButNotASignal)
     EXPECT_EQ (site->getRequests (logoutPath).size(), 1);
 
     app.shutdown();
-    auto values = SettingsFiles::read (SettingsStore::getSettingsFile());
+    auto values = SettingsFiles::read (SettingsStore::getSettingsFileLocation());
     EXPECT_NE (values["lastMainWindowPos"], "");
 }
 

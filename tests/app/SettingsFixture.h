@@ -13,13 +13,13 @@ class RecentCheckFixture : public ::testing::Test
 protected:
     RecentCheckFixture()
     {
-        SettingsFiles::write (SettingsStore::getSettingsFile(),
+        SettingsFiles::write (SettingsStore::getSettingsFileLocation(),
                               { { "checkupdates", "1" }, { "lastchecked", juce::String (juce::Time::currentTimeMillis()) } });
     }
 
     ~RecentCheckFixture() override { SettingsStore::deleteInstance(); }
 
-    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getSettingsFile(); }
 
     ScratchHome home;
 };

@@ -5,6 +5,7 @@
 #include "tests/app/ScratchHome.h"
 #include "tests/app/SettingsFiles.h"
 
+#include <functional>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -15,13 +16,13 @@ class SettingsStoreTest : public ::testing::Test
 protected:
     ~SettingsStoreTest() override { SettingsStore::deleteInstance(); }
 
-    static SettingsFile& settings() { return SettingsStore::getInstance()->getPropertiesFile(); }
+    static SettingsFile& settings() { return SettingsStore::getInstance()->getSettingsFile(); }
 
     // Deletes the store, which writes every pending change, and reads the file back.
     static SettingsFiles::Values closeAndRead()
     {
         SettingsStore::deleteInstance();
-        return SettingsFiles::read (SettingsStore::getSettingsFile());
+        return SettingsFiles::read (SettingsStore::getSettingsFileLocation());
     }
 
     ScratchHome home;
@@ -55,8 +56,8 @@ const std::string ann = "<VALUE name=\"username\" val=\"ann@example.com\"/>";
 const std::string properties = "<PROPERTIES>" + ann + "</PROPERTIES>";
 
 // Files that the framework's reader hangs on, overflows its stack with or reads past the end of,
-// and others that are not strictly well-formed: all of them are files that cannot be read.
-const FileCase unreadableFiles[] = {
+// and others that are not strictly well-formed: all of them are corrupt.
+const FileCase corruptFiles[] = {
     { "empty processing instruction", "<PROPERTIES><?"
                                       "?>x" },
     { "processing instruction and text", "<PROPERTIES>" + ann + "<?pi x?>x</PROPERTIES>" },
@@ -72,6 +73,13 @@ const FileCase unreadableFiles[] = {
     { "reference to no character", "<PROPERTIES><VALUE name=\"username\" val=\"a&#0;b\"/></PROPERTIES>" },
     { "value over its cap", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (SettingsFormat::maxTextBytes + 1, 'x') + "\"/></PROPERTIES>" },
 };
+
+std::string readBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
 
 // A file of count values, each of the given size, whose values all end in their number.
 std::string fileOfValues (int count, size_t valueBytes)
@@ -99,8 +107,8 @@ double millisecondsFor (Function&& f)
 
 TEST_F (SettingsStoreTest, LivesInTheXdgConfigFolder)
 {
-    EXPECT_EQ (SettingsStore::getSettingsFile(), home.getConfig().getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"));
-    EXPECT_EQ (SettingsStore::getOlderSettingsFile(),
+    EXPECT_EQ (SettingsStore::getSettingsFileLocation(), home.getConfig().getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"));
+    EXPECT_EQ (SettingsStore::getOlderSettingsFileLocation(),
                home.getConfig().getChildFile ("Quorvel_Ferrowin").getChildFile ("Quorvel_Ferrowin.settings"));
 }
 
@@ -109,12 +117,12 @@ TEST_F (SettingsStoreTest, FallsBackToDotConfigWhenTheVariableIsUnsetOrRelative)
     for (auto* value : { "", "relative/config", "~/config" })
     {
         setenv ("XDG_CONFIG_HOME", value, 1);
-        EXPECT_EQ (SettingsStore::getSettingsFile(), home.root.getChildFile (".config").getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"))
+        EXPECT_EQ (SettingsStore::getSettingsFileLocation(), home.root.getChildFile (".config").getChildFile ("Ferrowin").getChildFile ("Ferrowin.settings"))
             << value;
     }
 
     unsetenv ("XDG_CONFIG_HOME");
-    EXPECT_EQ (SettingsStore::getSettingsFile().getParentDirectory().getParentDirectory(), home.root.getChildFile (".config"));
+    EXPECT_EQ (SettingsStore::getSettingsFileLocation().getParentDirectory().getParentDirectory(), home.root.getChildFile (".config"));
 }
 
 TEST_F (SettingsStoreTest, FirstStartWritesExactlyTheFourDefaults)
@@ -128,18 +136,18 @@ TEST_F (SettingsStoreTest, FirstStartWritesExactlyTheFourDefaults)
 
 TEST_F (SettingsStoreTest, OlderFileAloneIsTakenOverAtOnceAndItsFolderRemoved)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     SettingsFiles::write (older, { { "username", "ann@example.com" }, { "password", juce::String::fromUTF8 ("hunter2 \xc3\xa9") }, { "checkupdates", "1" }, { "somethingElse", "kept" } });
     older.getSiblingFile ("notes.txt").replaceWithText ("x");
 
     SettingsStore::getInstance();
 
     // On disk at once, before any delayed save.
-    auto onDisk = SettingsFiles::read (SettingsStore::getSettingsFile());
+    auto onDisk = SettingsFiles::read (SettingsStore::getSettingsFileLocation());
     EXPECT_EQ (onDisk["username"], "ann@example.com");
     EXPECT_EQ (onDisk["somethingElse"], "kept");
     EXPECT_TRUE (onDisk["password"].startsWith (SettingsStore::protectedPrefix));
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("hunter2"));
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("hunter2"));
     EXPECT_FALSE (older.getParentDirectory().exists());
 
     EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), juce::String::fromUTF8 ("hunter2 \xc3\xa9"));
@@ -149,10 +157,10 @@ TEST_F (SettingsStoreTest, OlderFileAloneIsTakenOverAtOnceAndItsFolderRemoved)
 
 TEST_F (SettingsStoreTest, BothFilesUseTheNewOneAndLeaveTheOlderUntouched)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     SettingsFiles::write (older, { { "username", "old@example.com" }, { "password", "oldpass" } });
     auto olderText = older.loadFileAsString();
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "username", "new@example.com" }, { "checkupdates", "1" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "username", "new@example.com" }, { "checkupdates", "1" } });
 
     EXPECT_EQ (settings().getValue ("username"), "new@example.com");
     EXPECT_EQ (settings().getValue ("password"), "");
@@ -164,10 +172,10 @@ TEST_F (SettingsStoreTest, BothFilesUseTheNewOneAndLeaveTheOlderUntouched)
 
 TEST_F (SettingsStoreTest, ClearTextPasswordAtTheNewPlaceIsReadOnceThenKeptProtected)
 {
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "username", "ann@example.com" }, { "password", "s3cret-pass" }, { "checkupdates", "1" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "username", "ann@example.com" }, { "password", "s3cret-pass" }, { "checkupdates", "1" } });
 
     EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "s3cret-pass");
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("s3cret-pass")); // replaced at once
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("s3cret-pass")); // replaced at once
 
     auto values = closeAndRead();
     EXPECT_TRUE (values["password"].startsWith (SettingsStore::protectedPrefix));
@@ -178,7 +186,7 @@ TEST_F (SettingsStoreTest, ClearTextPasswordAtTheNewPlaceIsReadOnceThenKeptProte
 
 TEST_F (SettingsStoreTest, KeysAreCaseSensitive)
 {
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "CheckUpdates", "0" }, { "checkUpdates", "0" }, { "LASTCHECKED", "5" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "CheckUpdates", "0" }, { "checkUpdates", "0" }, { "LASTCHECKED", "5" } });
 
     EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1");
     EXPECT_EQ (settings().getValue ("lastchecked", "0"), "0");
@@ -204,7 +212,7 @@ TEST_F (SettingsStoreTest, ProtectedValuesNeverReachTheFileInClearText)
 
     store->setProtectedValue ("password", "correct horse battery staple");
     auto values = closeAndRead();
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("horse"));
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("horse"));
     EXPECT_TRUE (values["password"].startsWith (SettingsStore::protectedPrefix));
 }
 
@@ -242,9 +250,9 @@ TEST_F (SettingsStoreTest, FailedProtectionRemembersNothing)
     key.replaceWithData ("0123456789abcdef0123456789abcdef", 32);
     chmod (key.getFullPathName().toRawUTF8(), 0644);
 
-    SettingsFiles::write (SettingsStore::getSettingsFile(), { { "password", "clear-old" } });
+    SettingsFiles::write (SettingsStore::getSettingsFileLocation(), { { "password", "clear-old" } });
     EXPECT_EQ (SettingsStore::getInstance()->getProtectedValue ("password"), "");
-    EXPECT_FALSE (SettingsStore::getSettingsFile().loadFileAsString().contains ("clear-old"));
+    EXPECT_FALSE (SettingsStore::getSettingsFileLocation().loadFileAsString().contains ("clear-old"));
 
     SettingsStore::getInstance()->setProtectedValue ("password", "typed-now");
     EXPECT_EQ (settings().getValue ("password"), "");
@@ -253,7 +261,7 @@ TEST_F (SettingsStoreTest, FailedProtectionRemembersNothing)
 
 TEST_F (SettingsStoreTest, OlderFolderStaysWhenTheNewFileCannotBeSaved)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     SettingsFiles::write (older, { { "username", "ann@example.com" }, { "password", "hunter2" } });
 
     // A plain file where the new folder should be: the new file cannot be written.
@@ -273,27 +281,27 @@ TEST_F (SettingsStoreTest, OlderFolderThatIsALinkIsNotRemoved)
     ASSERT_TRUE (elsewhere.createSymbolicLink (home.getConfig().getChildFile ("Quorvel_Ferrowin"), false));
 
     EXPECT_EQ (settings().getValue ("username"), "ann@example.com");
-    EXPECT_TRUE (SettingsStore::getSettingsFile().existsAsFile());
+    EXPECT_TRUE (SettingsStore::getSettingsFileLocation().existsAsFile());
     EXPECT_TRUE (home.getConfig().getChildFile ("Quorvel_Ferrowin").isSymbolicLink());
     EXPECT_TRUE (elsewhere.getChildFile ("Quorvel_Ferrowin.settings").existsAsFile());
     EXPECT_TRUE (elsewhere.getChildFile ("precious.txt").existsAsFile());
 }
 
-TEST_F (SettingsStoreTest, UnreadableOlderFileIsKept)
+TEST_F (SettingsStoreTest, CorruptOlderFileIsKept)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
     older.getParentDirectory().createDirectory();
     older.replaceWithText ("<PROPERTIES><VALUE name=\"username\" val=\"ann");
 
     SettingsStore::getInstance();
-    EXPECT_TRUE (SettingsStore::getSettingsFile().existsAsFile());
+    EXPECT_TRUE (SettingsStore::getSettingsFileLocation().existsAsFile());
     EXPECT_TRUE (older.existsAsFile());
 }
 
 TEST_F (SettingsStoreTest, CorruptSettingsFileGetsNoDefaultsAndIsReplacedOnSave)
 {
-    SettingsStore::getSettingsFile().getParentDirectory().createDirectory();
-    SettingsStore::getSettingsFile().replaceWithText ("\x01\x02 not a settings file");
+    SettingsStore::getSettingsFileLocation().getParentDirectory().createDirectory();
+    SettingsStore::getSettingsFileLocation().replaceWithText ("\x01\x02 not a settings file");
 
     EXPECT_EQ (settings().getAllProperties().size(), 0);
     EXPECT_EQ (settings().getValue ("checkupdates", "1"), "1");
@@ -325,9 +333,9 @@ TEST_F (SettingsStoreTest, StoreCanBeCreatedAgainAfterDeletion)
 
 TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
 {
-    auto file = SettingsStore::getSettingsFile();
+    auto file = SettingsStore::getSettingsFileLocation();
 
-    for (const auto& c : unreadableFiles)
+    for (const auto& c : corruptFiles)
     {
         writeBytes (file, c.bytes);
 
@@ -340,6 +348,11 @@ TEST_F (SettingsStoreTest, FilesThatFailTheCheckCountAsCorrupt)
 
         settings().setValue ("username", "new@example.com");
         EXPECT_EQ (closeAndRead(), (SettingsFiles::Values { { "username", "new@example.com" } })) << c.name;
+
+        // Kept beside it when the save replaced it.
+        const auto copy = SettingsFile::getCorruptCopy (file);
+        EXPECT_EQ (readBytes (copy), c.bytes) << c.name;
+        copy.deleteFile();
     }
 }
 
@@ -361,7 +374,7 @@ TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
 
     for (const auto& c : files)
     {
-        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+        writeBytes (SettingsStore::getSettingsFileLocation(), c.bytes);
         EXPECT_EQ (settings().getValue ("username"), "ann@example.com") << c.name;
         SettingsStore::deleteInstance();
     }
@@ -369,11 +382,11 @@ TEST_F (SettingsStoreTest, StrictlyWellFormedFilesAreRead)
     EXPECT_EQ (settings().getValue ("pad"), longName);
 }
 
-TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
+TEST_F (SettingsStoreTest, CorruptOlderFileLeavesItsFolderAndTheNewFileGetsTheDefaults)
 {
-    auto older = SettingsStore::getOlderSettingsFile();
+    auto older = SettingsStore::getOlderSettingsFileLocation();
 
-    std::vector<FileCase> cases (std::begin (unreadableFiles), std::end (unreadableFiles));
+    std::vector<FileCase> cases (std::begin (corruptFiles), std::end (corruptFiles));
     cases.push_back ({ "cut short", "<PROPERTIES>" + ann });
 
     for (const auto& c : cases)
@@ -381,7 +394,7 @@ TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTh
         writeBytes (older, c.bytes);
 
         EXPECT_EQ (settings().getValue ("checkupdates"), "1") << c.name;
-        EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFile()), defaults) << c.name; // written at once
+        EXPECT_EQ (SettingsFiles::read (SettingsStore::getSettingsFileLocation()), defaults) << c.name; // written at once
         EXPECT_EQ (closeAndRead(), defaults) << c.name;
 
         EXPECT_EQ (older.getSize(), (juce::int64) c.bytes.size()) << c.name;
@@ -391,7 +404,7 @@ TEST_F (SettingsStoreTest, UnreadableOlderFileLeavesItsFolderAndTheNewFileGetsTh
         EXPECT_EQ (closeAndRead()["username"], "new@example.com") << c.name;
         EXPECT_TRUE (older.existsAsFile()) << c.name;
 
-        SettingsStore::getSettingsFile().deleteFile();
+        SettingsStore::getSettingsFileLocation().deleteFile();
     }
 }
 
@@ -424,7 +437,7 @@ TEST_F (SettingsStoreTest, TypedEmailsComeBackExactlyAfterARestart)
         // The framework's own reader gets it too.
         juce::PropertiesFile::Options options;
         options.doNotSave = true;
-        EXPECT_EQ (juce::PropertiesFile (SettingsStore::getSettingsFile(), options).getValue ("username"), email) << name;
+        EXPECT_EQ (juce::PropertiesFile (SettingsStore::getSettingsFileLocation(), options).getValue ("username"), email) << name;
 
         SettingsStore::deleteInstance();
     }
@@ -433,7 +446,7 @@ TEST_F (SettingsStoreTest, TypedEmailsComeBackExactlyAfterARestart)
 TEST_F (SettingsStoreTest, ValuesOfOtherKeysAndElementValuesAreWrittenBackAsRead)
 {
     const auto big = juce::String::repeatedString ("<i>t</i>", 70 * 1024 / 8);
-    writeBytes (SettingsStore::getSettingsFile(),
+    writeBytes (SettingsStore::getSettingsFileLocation(),
                 "<PROPERTIES><VALUE name=\"pi\" val=\"&lt;r&gt;&lt;?pi?&gt;a\"/><VALUE name=\"control\" val=\"a&#1;b&#xFFFE;\"/>"
                 "<VALUE name=\"crash\">\n  <x a=\"1&amp;&#9;\">t<y><z/></y><![CDATA[<c>]]></x>\n</VALUE>"
                 "<VALUE name=\"text\">  t&#233;xt &amp; <b/></VALUE>"
@@ -486,7 +499,7 @@ TEST_F (SettingsStoreTest, FilesAtTheCapsAreReadQuicklyAndFilesOverThemCountAsCo
 
     for (const auto& c : cases)
     {
-        writeBytes (SettingsStore::getSettingsFile(), c.bytes);
+        writeBytes (SettingsStore::getSettingsFileLocation(), c.bytes);
 
         const auto loading = millisecondsFor ([]
                                               { SettingsStore::getInstance(); });
@@ -504,7 +517,7 @@ TEST_F (SettingsStoreTest, FilesAtTheCapsAreReadQuicklyAndFilesOverThemCountAsCo
     }
 
     // The last value of a file at the caps is there.
-    writeBytes (SettingsStore::getSettingsFile(), manyValues);
+    writeBytes (SettingsStore::getSettingsFileLocation(), manyValues);
     const auto last = juce::String (SettingsFormat::maxValues - 1);
     EXPECT_TRUE (settings().getValue ("k" + last).endsWith ("v" + last));
 }
@@ -520,7 +533,7 @@ TEST_F (SettingsStoreTest, ValuesTooLargeToKeepAreLeftOutAndTheRestIsKept)
 
     SettingsStore::deleteInstance();
 
-    EXPECT_LE (SettingsStore::getSettingsFile().getSize(), (juce::int64) SettingsFormat::maxFileBytes);
+    EXPECT_LE (SettingsStore::getSettingsFileLocation().getSize(), (juce::int64) SettingsFormat::maxFileBytes);
     EXPECT_EQ (settings().getValue ("username"), "ann@example.com"); // the file is read, not corrupt
     EXPECT_FALSE (settings().containsKey ("over its cap"));
     EXPECT_TRUE (settings().containsKey ("large0"));
@@ -529,7 +542,7 @@ TEST_F (SettingsStoreTest, ValuesTooLargeToKeepAreLeftOutAndTheRestIsKept)
 
 TEST_F (SettingsStoreTest, FileIsWrittenForThisUserAlone)
 {
-    auto file = SettingsStore::getSettingsFile();
+    auto file = SettingsStore::getSettingsFileLocation();
     SettingsFiles::write (file, { { "username", "ann@example.com" } });
     chmod (file.getFullPathName().toRawUTF8(), 0644);
 
@@ -541,4 +554,158 @@ TEST_F (SettingsStoreTest, FileIsWrittenForThisUserAlone)
     EXPECT_EQ (info.st_mode & 0777, 0600);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no temporary file left
     EXPECT_EQ (settings().getValue ("username"), "bob@example.com");
+}
+
+namespace
+{
+// The bytes that the framework's own writer makes of a settings file holding this value.
+std::string writtenByTheFramework (const juce::File& scratch, const juce::String& value)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    {
+        juce::PropertiesFile framework (scratch, options);
+        framework.setValue ("note", value);
+        framework.setValue ("username", "ann@example.com");
+    }
+
+    return readBytes (scratch);
+}
+
+// The file's type and mode, as lstat gives them (0 when there is nothing).
+mode_t typeAndMode (const juce::File& file)
+{
+    struct stat info;
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
+}
+} // namespace
+
+TEST_F (SettingsStoreTest, CorruptFilesAreKeptForThisUserAloneWhenTheFirstSaveReplacesThem)
+{
+    const auto scratch = home.root.getChildFile ("framework.xml");
+    const auto nested = juce::String::repeatedString ("<a>", SettingsFormat::maxDepth) + juce::String::repeatedString ("</a>", SettingsFormat::maxDepth);
+
+    const FileCase files[] = {
+        { "not XML", "\x01\x02 not a settings file" },
+        { "duplicate attribute, from the framework", writtenByTheFramework (scratch, "<a b='1' b='2'/>") },
+        { "element name with a digit first, from the framework", writtenByTheFramework (scratch, "<x><1/></x>") },
+        { "reference above U+10FFFF, from the framework", writtenByTheFramework (scratch, "<a>&#x110000;</a>") },
+        { "file over its cap", "<PROPERTIES>" + ann + "<!--" + std::string (SettingsFormat::maxFileBytes, 'c') + "--></PROPERTIES>" },
+        { "one value too many", fileOfValues (SettingsFormat::maxValues + 1, 10) },
+        { "value over its cap", "<PROPERTIES><VALUE name=\"username\" val=\"" + std::string (SettingsFormat::maxTextBytes + 1, 'x') + "\"/></PROPERTIES>" },
+        { "too deep", "<PROPERTIES><VALUE name=\"a\">" + nested.toStdString() + "</VALUE>" + ann + "</PROPERTIES>" },
+    };
+
+    ASSERT_NE (files[1].bytes.find ("b=\"1\" b=\"2\""), std::string::npos);
+    ASSERT_NE (files[2].bytes.find ("<1/>"), std::string::npos);
+    ASSERT_NE (files[3].bytes.find ("&#1114112;"), std::string::npos);
+
+    const auto file = SettingsStore::getSettingsFileLocation();
+    const auto copy = SettingsFile::getCorruptCopy (file);
+    EXPECT_EQ (copy, file.getSiblingFile ("Ferrowin.settings.corrupt"));
+
+    for (const auto& c : files)
+    {
+        writeBytes (file, c.bytes);
+        chmod (file.getFullPathName().toRawUTF8(), 0644);
+
+        EXPECT_EQ (settings().getAllProperties().size(), 0) << c.name;
+        settings().setValue ("username", "new@example.com");
+
+        testing::internal::CaptureStderr();
+        SettingsStore::deleteInstance();
+        const auto said = testing::internal::GetCapturedStderr();
+
+        // One copy, holding the bytes as they were; the next case's replaces it.
+        EXPECT_EQ (readBytes (copy), c.bytes) << c.name;
+        EXPECT_EQ (typeAndMode (copy), S_IFREG | 0600) << c.name;
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << c.name;
+        EXPECT_NE (said.find ("kept as " + copy.getFullPathName().toStdString()), std::string::npos) << c.name << ": " << said;
+
+        EXPECT_EQ (SettingsFiles::read (file), (SettingsFiles::Values { { "username", "new@example.com" } })) << c.name;
+    }
+}
+
+TEST_F (SettingsStoreTest, FilesThatCannotBeReadAreLeftAsTheyAreAndNothingIsSaved)
+{
+    struct UnusableCase
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+    };
+
+    const UnusableCase cases[] = {
+        { "FIFO", [] (const juce::File& f)
+          { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        { "folder", [] (const juce::File& f)
+          { ASSERT_TRUE (f.getChildFile ("inside").create()); } },
+        { "link to a device", [] (const juce::File& f)
+          { ASSERT_TRUE (juce::File ("/dev/null").createSymbolicLink (f, false)); } },
+    };
+
+    for (const auto& place : { SettingsStore::getSettingsFileLocation(), SettingsStore::getOlderSettingsFileLocation() })
+    {
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (c.name) + " at " + place.getFullPathName();
+            place.getParentDirectory().createDirectory();
+            c.make (place);
+            const auto before = typeAndMode (place);
+
+            testing::internal::CaptureStderr();
+            settings().setValue ("username", "new@example.com");
+            EXPECT_EQ (settings().getValue ("username"), "new@example.com") << name;
+            SettingsStore::deleteInstance();
+            const auto said = testing::internal::GetCapturedStderr();
+
+            EXPECT_EQ (typeAndMode (place), before) << name;
+            EXPECT_TRUE (place.getChildFile ("inside").existsAsFile() || ! place.isDirectory()) << name;
+            EXPECT_FALSE (SettingsFile::getCorruptCopy (place).exists()) << name;
+            EXPECT_EQ (place == SettingsStore::getSettingsFileLocation() ? before : 0, typeAndMode (SettingsStore::getSettingsFileLocation())) << name;
+            EXPECT_NE (said.find ("cannot read " + place.getFullPathName().toStdString() + " ("), std::string::npos) << name << ": " << said;
+            EXPECT_NE (said.find ("this run's settings will not be saved"), std::string::npos) << name << ": " << said;
+
+            place.getParentDirectory().deleteRecursively();
+        }
+    }
+}
+
+TEST_F (SettingsStoreTest, EveryChangeReachesTheFileThreeSecondsAfterTheLastOne)
+{
+    const auto file = SettingsStore::getSettingsFileLocation();
+    SettingsFiles::write (file, { { "username", "ann@example.com" } });
+    const auto readFile = [&]
+    { return SettingsFiles::read (file)["username"]; };
+
+    // Through the file itself and through the property set that other code is given.
+    const std::pair<const char*, std::function<void (const juce::String&)>> ways[] = {
+        { "setValue", [] (const juce::String& email)
+          { settings().setValue ("username", email); } },
+        { "property set", [] (const juce::String& email)
+          { settings().getPropertySet().setValue ("username", email); } },
+    };
+
+    for (const auto& [name, set] : ways)
+    {
+        const auto email = juce::String (name) + "@example.com";
+        set (email);
+        EXPECT_TRUE (settings().needsToBeSaved()) << name;
+
+        // Not before the delay is over, whatever the machine's load.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
+        EXPECT_NE (readFile(), email) << name;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+        while (readFile() != email && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        EXPECT_EQ (readFile(), email) << name;
+        EXPECT_FALSE (settings().needsToBeSaved()) << name;
+    }
+
+    // And when the store is deleted, with no delay.
+    settings().getPropertySet().removeValue ("username");
+    EXPECT_EQ (closeAndRead(), SettingsFiles::Values());
 }

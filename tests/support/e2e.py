@@ -73,10 +73,16 @@ def write_settings_file(path, values):
 class Program:
     """One run (or several runs, one after the other) of the real program in a scratch home."""
 
-    def __init__(self, program=None, scratch=None, isolated_network=False):
+    def __init__(self, program=None, scratch=None, isolated_network=False, user=None):
         self.program = program or os.environ["FERROWIN_PROGRAM"]
         self.own_scratch = scratch is None
-        self.scratch = scratch or tempfile.mkdtemp(prefix="ferrowin-e2e-")
+        # Tests run as root, who may read any file; user (a uid) runs the program as someone
+        # else, in a scratch folder that user can reach (the test's own temporary folder is
+        # root's alone).
+        self.user = user
+        self.scratch = scratch or tempfile.mkdtemp(prefix="ferrowin-e2e-", dir=None if user is None else "/tmp")
+        if user is not None:
+            os.chmod(self.scratch, 0o755)
         self.home = os.path.join(self.scratch, "home")
         self.config_home = os.path.join(self.home, ".config")
         self.data_home = os.path.join(self.home, ".local", "share")
@@ -145,6 +151,9 @@ class Program:
             raise RuntimeError("the program is already running")
         self._close_output()
         command = [self.program]
+        if self.user is not None:
+            self.give_folders_to_user()
+            command = ["setpriv", "--reuid=%d" % self.user, "--regid=%d" % self.user, "--clear-groups", "--"] + command
         if self.isolated_network:
             command = ["unshare", "--net", "--"] + command
         self.output_path = os.path.join(self.scratch, "output-%d.txt" % int(time.monotonic() * 1000))
@@ -152,6 +161,15 @@ class Program:
         self.process = subprocess.Popen(command, env=self.environment(extra_env), cwd=self.scratch,
                                         stdout=self.output, stderr=subprocess.STDOUT)
         return self.process
+
+    def give_folders_to_user(self):
+        """Every folder below the scratch folder becomes the user's, so that the program may
+        write whatever it chooses to; files keep the owner a test gave them."""
+        for folder, subfolders, _ in os.walk(self.scratch):
+            for name in [""] + subfolders:
+                path = os.path.join(folder, name)
+                if not os.path.islink(path):
+                    os.lchown(path, self.user, self.user)
 
     def _close_output(self):
         if self.output is not None:
