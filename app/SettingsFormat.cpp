@@ -1,5 +1,7 @@
 #include "app/SettingsFormat.h"
 
+#include "platform/TextFromBytes.h"
+
 #include <cstring>
 #include <expat.h>
 #include <string>
@@ -19,67 +21,9 @@ bool isXmlCharacter (juce::uint32 c)
     return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
 }
 
-// Surrogates (from references) are encoded as three bytes, as juce::String holds them.
-void appendUtf8 (std::string& out, juce::uint32 c)
-{
-    if (c < 0x80)
-    {
-        out += (char) c;
-    }
-    else if (c < 0x800)
-    {
-        out += (char) (0xc0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-    else if (c < 0x10000)
-    {
-        out += (char) (0xe0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-    else
-    {
-        out += (char) (0xf0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3f));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-}
-
 juce::String fromUtf8 (const char* bytes, size_t numBytes)
 {
     return juce::String::fromUTF8 (bytes, (int) numBytes);
-}
-
-bool utf16ToUtf8 (const juce::uint8* bytes, size_t numBytes, std::string& out)
-{
-    if (numBytes % 2 != 0)
-        return false;
-
-    const bool bigEndian = bytes[0] == 0xfe;
-    const auto unit = [&] (size_t i)
-    { return (juce::uint32) (bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i])); };
-
-    for (size_t i = 2; i < numBytes; i += 2)
-    {
-        auto c = unit (i);
-
-        if (c >= 0xdc00 && c <= 0xdfff)
-            return false;
-
-        if (c >= 0xd800 && c <= 0xdbff)
-        {
-            if (i + 2 >= numBytes || unit (i + 2) < 0xdc00 || unit (i + 2) > 0xdfff)
-                return false;
-
-            c = 0x10000 + ((c - 0xd800) << 10) + (unit (i + 2) - 0xdc00);
-            i += 2;
-        }
-
-        appendUtf8 (out, c);
-    }
-
-    return true;
 }
 
 // The framework writes characters that XML does not allow, such as most control characters, as
@@ -144,7 +88,7 @@ juce::String decodeAttribute (const char* p, const char* end)
         const std::string_view name (p + 1, (size_t) (semicolon - p - 1));
 
         if (name.substr (0, 1) == "#")
-            appendUtf8 (out, referencedCharacter (p));
+            TextFromBytes::appendUtf8 (out, referencedCharacter (p));
         else
             out += name == "amp" ? '&' : name == "lt" ? '<'
                                      : name == "gt"   ? '>'
@@ -424,7 +368,7 @@ struct Reader
         const auto* raw = eventStart();
 
         if (raw[0] == '&' && raw[1] == '#')
-            appendUtf8 (pendingText, referencedCharacter (raw));
+            TextFromBytes::appendUtf8 (pendingText, referencedCharacter (raw));
         else
             pendingText.append (data, (size_t) length);
     }
@@ -465,19 +409,16 @@ bool SettingsFormat::read (const void* data, size_t numBytes, Values& values)
     if (data == nullptr || numBytes < 2 || numBytes > maxFileBytes)
         return false;
 
-    const auto* bytes = static_cast<const juce::uint8*> (data);
+    // Strict, so that expat gets the file's own characters as UTF-8, whatever form the file takes.
+    std::vector<juce::juce_wchar> characters;
+
+    if (! TextFromBytes::decodeCharacters (data, numBytes, TextFromBytes::Rules::strict, characters))
+        return false;
+
     std::string text;
 
-    if ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe))
-    {
-        if (! utf16ToUtf8 (bytes, numBytes, text))
-            return false;
-    }
-    else
-    {
-        const size_t skipped = numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
-        text.assign (reinterpret_cast<const char*> (bytes + skipped), numBytes - skipped);
-    }
+    for (auto c : characters)
+        TextFromBytes::appendUtf8 (text, (juce::uint32) c);
 
     const auto checked = withAllowedReferences (text);
 
