@@ -33,7 +33,7 @@ void SettingsReader::startElement (const char* tag, const char**)
     else if (depth == 2)
     {
         if (hasTagName (tag, "VALUE"))
-            startValue (tag);
+            startValue();
     }
     else if (collecting())
     {
@@ -50,7 +50,7 @@ void SettingsReader::endElement (const char* tag)
         endValue();
 }
 
-void SettingsReader::startValue (const char*)
+void SettingsReader::startValue()
 {
     if (++numValues > SettingsFormat::maxValues)
         return xml.refuse();

@@ -22,7 +22,7 @@ public:
     void endCdata() override;
 
 private:
-    void startValue (const char* tag);
+    void startValue();
     void endValue();
     void addStartTag (const char* tag);
     void addEndTag (const char* tag);
