@@ -2,6 +2,7 @@
 
 #include "platform/StrictXml.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,6 @@ TEST (StrictXml, HandlerMayRefuseAndHearsNothingMore)
     EXPECT_EQ (recorder.events, (std::vector<std::string> { "start r @1 [<r>]", "start a @2 [<a/>]" }));
 
     // The same parser reads the next document afresh.
-    recorder.refuseAt.clear();
-    recorder.events.clear();
     const std::string next = "<r/>";
     Recorder second (xml, next);
     EXPECT_TRUE (xml.parse (next.data(), next.size(), second));
