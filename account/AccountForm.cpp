@@ -78,7 +78,7 @@ std::vector<juce::juce_wchar> upperCaseCharacters (const juce::String& text)
 {
     const auto* raw = text.toRawUTF8();
     std::vector<juce::juce_wchar> characters;
-    TextFromBytes::appendUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw), characters);
+    TextFromBytes::appendUtf8 (reinterpret_cast<const juce::uint8*> (raw), std::strlen (raw), TextFromBytes::Rules::lenient, characters);
 
     for (auto& c : characters)
         c = juce::CharacterFunctions::toUpperCase (c);

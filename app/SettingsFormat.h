@@ -10,9 +10,8 @@
 // the plain text they are. A "VALUE" with content (written by older releases) gives its first
 // child in text form, as the framework reads it.
 //
-// The reader takes a file only when expat finds it well-formed UTF-8 (or UTF-16 after a
-// byte-order mark) without a DOCTYPE, no processing instruction inside the root, at most
-// maxDepth elements deep, within the caps below. The writer never writes a file the reader
+// The reader takes a file only when it is strict UTF-8 (or UTF-16 after a byte-order mark) that
+// StrictXml passes, within the caps below. The writer never writes a file the reader
 // refuses: a key or value that cannot be kept within them is left out.
 class SettingsFormat
 {
@@ -24,8 +23,6 @@ public:
 
     // Of one key or one value, as UTF-8.
     static constexpr size_t maxTextBytes = 1 << 20;
-
-    static constexpr int maxDepth = 32;
 
     // The values in a file's bytes (a key given twice keeps its last value); false, with no
     // values, when the file is not one the reader takes.

@@ -1,7 +1,8 @@
 #include "update/ReleaseManifest.h"
 
-#include "update/StrictUtf8.h"
+#include "platform/TextFromBytes.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -58,16 +59,13 @@ bool isPlainRelativePath (std::string_view name)
     if (name.empty())
         return false;
 
-    for (size_t i = 0; i < name.size();)
-    {
-        juce::uint32 c = 0;
-        const auto length = StrictUtf8::decodeCharacter (name.data(), name.size(), i, c);
+    std::vector<juce::juce_wchar> characters;
+    const auto isRefused = [] (juce::juce_wchar c)
+    { return TextFromBytes::isControlCharacter ((juce::uint32) c) || c == '\\'; };
 
-        if (length == 0 || StrictUtf8::isControlCharacter (c) || c == '\\')
-            return false;
-
-        i += length;
-    }
+    if (! TextFromBytes::appendUtf8 (reinterpret_cast<const juce::uint8*> (name.data()), name.size(), TextFromBytes::Rules::strict, characters)
+        || std::any_of (characters.begin(), characters.end(), isRefused))
+        return false;
 
     for (;;)
     {

@@ -1,9 +1,50 @@
 #include "update/UpdateFeed.h"
 
-#include "app/StrictXml.h"
+#include "platform/StrictXml.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace
 {
+// The feed's own limits, on top of the strict reading.
+class FeedLimits : public StrictXml::Handler
+{
+public:
+    explicit FeedLimits (StrictXml& parser) : xml (parser) {}
+
+    void startElement (const char* tag, const char** attributes) override
+    {
+        if (xml.getEventByteCount() > UpdateFeed::maxStartTagBytes || ! addNames (tag, attributes))
+            xml.refuse();
+    }
+
+private:
+    bool addNames (const char* tag, const char** attributes)
+    {
+        names.insert (tag);
+
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+            names.insert (*attribute);
+
+        return names.size() <= UpdateFeed::maxDistinctNames;
+    }
+
+    StrictXml& xml;
+    std::unordered_set<std::string> names;
+};
+
+// The text as juce::parseXML will get it, that is its raw UTF-8 bytes up to the first 0, even
+// when they are not valid UTF-8.
+bool isAcceptable (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    StrictXml xml (UpdateFeed::maxTextBytes);
+    FeedLimits limits (xml);
+    return xml.parse (raw, std::strlen (raw), limits);
+}
+
 // The decoded text of the element's first child node; an element whose first child is another
 // element gives an empty text, one without children leaves the value as it was.
 void readValue (const juce::XmlElement& element, juce::String& value)
@@ -15,7 +56,7 @@ void readValue (const juce::XmlElement& element, juce::String& value)
 
 bool UpdateFeed::read (const juce::String& feedText)
 {
-    if (! StrictXml::isAcceptable (feedText))
+    if (! isAcceptable (feedText))
         return false;
 
     auto document = juce::parseXML (feedText);

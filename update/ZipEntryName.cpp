@@ -1,6 +1,8 @@
 #include "update/ZipEntryName.h"
 
-#include "update/StrictUtf8.h"
+#include "platform/TextFromBytes.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -19,16 +21,13 @@ bool ZipEntryName::parse (const char* name, size_t numBytes)
     if (numBytes == 0 || numBytes > maxBytes || isSeparator (name[0]) || name[0] == '~')
         return false;
 
-    for (size_t i = 0; i < numBytes;)
-    {
-        juce::uint32 c = 0;
-        const auto length = StrictUtf8::decodeCharacter (name, numBytes, i, c);
+    // Strict UTF-8, so that no other spelling of "/" or "." slips by and two names that read the
+    // same are the same bytes.
+    std::vector<juce::juce_wchar> characters;
 
-        if (length == 0 || StrictUtf8::isControlCharacter (c))
-            return false;
-
-        i += length;
-    }
+    if (! TextFromBytes::appendUtf8 (reinterpret_cast<const juce::uint8*> (name), numBytes, TextFromBytes::Rules::strict, characters)
+        || std::any_of (characters.begin(), characters.end(), TextFromBytes::isControlCharacter))
+        return false;
 
     size_t start = 0;
 
