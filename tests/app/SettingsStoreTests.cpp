@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "platform/DataProtection.h"
+#include "platform/StrictXml.h"
 #include "tests/app/ScratchHome.h"
 #include "tests/app/SettingsFiles.h"
 
@@ -584,7 +585,7 @@ mode_t typeAndMode (const juce::File& file)
 TEST_F (SettingsStoreTest, CorruptFilesAreKeptForThisUserAloneWhenTheFirstSaveReplacesThem)
 {
     const auto scratch = home.root.getChildFile ("framework.xml");
-    const auto nested = juce::String::repeatedString ("<a>", SettingsFormat::maxDepth) + juce::String::repeatedString ("</a>", SettingsFormat::maxDepth);
+    const auto nested = juce::String::repeatedString ("<a>", StrictXml::maxDepth) + juce::String::repeatedString ("</a>", StrictXml::maxDepth);
 
     const FileCase files[] = {
         { "not XML", "\x01\x02 not a settings file" },
