@@ -280,6 +280,15 @@ juce::String UpdateDialog::readFirstLineOfArchive() const
     return start.readNextLine().trim();
 }
 
+void UpdateDialog::showError (const juce::String& message)
+{
+    // Posted, never waited for: the message thread may itself be waiting for this thread.
+    juce::MessageManager::callAsync ([message]
+                                     {
+                                         if (! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                                             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", message, "OK"); });
+}
+
 bool UpdateDialog::downloadUpdate()
 {
     const auto archiveName = archive.getFileName();
@@ -288,32 +297,32 @@ bool UpdateDialog::downloadUpdate()
 
     if (! wrapper->init())
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
+        showError (wrapper->lastError);
         return false;
     }
 
     wrapper->addListener (this);
 
-    if (! wrapper->allowHttpsOnly())
+    // No content encoding is asked for: the resume offset counts the bytes as they are stored.
+    const auto ready = wrapper->allowHttpsOnly()
+                       && wrapper->setOpt (CURLOPT_CONNECTTIMEOUT, 60)
+                       && wrapper->setOpt (CURLOPT_TIMEOUT, 28800)
+                       && wrapper->setOpt (CURLOPT_LOW_SPEED_LIMIT, 0)
+                       && wrapper->setOpt (CURLOPT_FOLLOWLOCATION, 1)
+                       && wrapper->setOpt (CURLOPT_MAXREDIRS, 5)
+                       && wrapper->setOpt (CURLOPT_UPLOAD, 0)
+                       && wrapper->setOpt (CURLOPT_NOBODY, 0)
+                       && wrapper->setOpt (CURLOPT_HEADER, 0)
+                       && wrapper->setOpt (CURLOPT_URL, siteRoot + "/get_update.php?f=" + juce::URL::addEscapeChars (fileName + ".zip", true));
+
+    if (! ready)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
+        showError (wrapper->lastError);
         return false;
     }
 
-    // No content encoding is asked for: the resume offset counts the bytes as they are stored.
-    wrapper->setOpt (CURLOPT_CONNECTTIMEOUT, 60);
-    wrapper->setOpt (CURLOPT_TIMEOUT, 28800);
-    wrapper->setOpt (CURLOPT_LOW_SPEED_LIMIT, 0);
-    wrapper->setOpt (CURLOPT_FOLLOWLOCATION, 1);
-    wrapper->setOpt (CURLOPT_MAXREDIRS, 5);
-    wrapper->setOpt (CURLOPT_UPLOAD, 0);
-
     abortTransfer = false;
     setStatus ("Connecting to server...");
-
-    wrapper->setOpt (CURLOPT_NOBODY, 0);
-    wrapper->setOpt (CURLOPT_HEADER, 0);
-    wrapper->setOpt (CURLOPT_URL, siteRoot + "/get_update.php?f=" + juce::URL::addEscapeChars (fileName + ".zip", true));
 
     auto ok = false;
 
@@ -329,19 +338,19 @@ bool UpdateDialog::downloadUpdate()
         archiveTooLarge = false;
         archiveWriteFailed = false;
         rangeCheck = RangeAnswerCheck (archiveBytes);
+
         // libcurl refuses an announced length over what is left (0 would mean no limit).
-        wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, juce::jmax ((juce::int64) 1, maxArchiveBytes - archiveBytes));
+        if (! wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, juce::jmax ((juce::int64) 1, maxArchiveBytes - archiveBytes))
+            || ! wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, archiveBytes.load()))
+        {
+            showError (wrapper->lastError);
+            break;
+        }
 
         if (attempt == 1)
-        {
-            wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, 0);
             setStatus ("Downloading file " + archiveName);
-        }
         else
-        {
-            wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, archive.getSize());
             setStatus ("Resuming download of file " + archiveName + ", attempt " + juce::String (attempt) + " of " + juce::String (maxAttempts));
-        }
 
         if (! stream->openedOk())
         {
@@ -400,7 +409,19 @@ bool UpdateDialog::downloadUpdate()
         stream = nullptr;
 
         if (! ok)
+        {
             setStatus (cannotWrite);
+            break;
+        }
+
+        // A range that ends before the file does: the next attempt asks for the rest.
+        if (const auto named = rangeCheck.getNamedSize(); named >= 0 && archive.getSize() != named)
+        {
+            ok = false;
+            setStatus (curl_easy_strerror (CURLE_PARTIAL_FILE));
+            wrapper->waitForThreadToExit (-1);
+            continue;
+        }
 
         break;
     }

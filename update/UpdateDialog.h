@@ -63,6 +63,7 @@ private:
     bool waitForTransferEnd();
     juce::String readFirstLineOfArchive() const;
     void setStatus (juce::String text);
+    static void showError (const juce::String& message);
     void hideWindow();
 
     std::unique_ptr<juce::TextEditor> statusEditor;

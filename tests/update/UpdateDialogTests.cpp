@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "tests/account/AccountTestSupport.h"
 #include "tests/support/StalledNameServer.h"
+#include "tests/support/TestProxy.h"
 #include "tests/support/TestSite.h"
 #include "tests/update/SiteRedirects.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 
 #include <curl/curl.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
 namespace
 {
+namespace ts = AccountTestSupport;
+
 bool waitUntil (const std::function<bool()>& condition, int ms = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -203,25 +208,43 @@ TEST_F (UpdateDialogTest, SucceedsOnTheFirstAttempt)
 
 TEST_F (UpdateDialogTest, ResumesAfterACut)
 {
-    auto file = TestSite::Download::generated (1000000);
-    file.cutAfter = 300000;
-    file.cutTimes = 1;
-    site.setDownload ("Ferrowin_setup.zip", file);
+    // Behind a web proxy libcurl also hands over the proxy's own "200 Connection established".
+    TestProxy proxy;
+    ASSERT_TRUE (proxy.isRunning()) << proxy.getStartError();
 
-    download();
-    ASSERT_TRUE (waitUntil ([this]
-                            { return ! window->isVisible(); }));
+    for (const auto throughProxy : { false, true })
+    {
+        open();
+        site.clearRequests();
+        // Another cut each time: the site counts its cuts again only when its set-up changes.
+        const auto cutAfter = throughProxy ? 400000 : 300000;
+        auto file = TestSite::Download::generated (1000000);
+        file.cutAfter = cutAfter;
+        file.cutTimes = 1;
+        site.setDownload ("Ferrowin_setup.zip", file);
 
-    EXPECT_TRUE (dialog->hasDownloaded());
-    EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 1000000));
-    ASSERT_EQ (statuses.size(), 4) << statuses.joinIntoString (" | ");
-    EXPECT_EQ (statuses[1], "Downloading file " + archiveName());
-    EXPECT_TRUE (statuses[2].isNotEmpty());
-    EXPECT_EQ (statuses[3], "Resuming download of file " + archiveName() + ", attempt 2 of 3");
+        std::optional<TestProxy::UseProxy> useProxy;
 
-    auto requests = site.getRequests ("/get_update.php");
-    ASSERT_EQ (requests.size(), 2);
-    EXPECT_EQ (requests[1].headers["range"], "bytes=300000-");
+        if (throughProxy)
+            useProxy.emplace (proxy);
+
+        download();
+        ASSERT_TRUE (waitUntil ([this]
+                                { return dialog->isIdle() && ! window->isVisible(); }))
+            << throughProxy << statuses.joinIntoString (" | ");
+
+        EXPECT_TRUE (dialog->hasDownloaded()) << throughProxy;
+        EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 1000000)) << throughProxy;
+        ASSERT_EQ (statuses.size(), 4) << statuses.joinIntoString (" | ");
+        EXPECT_EQ (statuses[1], "Downloading file " + archiveName());
+        EXPECT_TRUE (statuses[2].isNotEmpty());
+        EXPECT_EQ (statuses[3], "Resuming download of file " + archiveName() + ", attempt 2 of 3");
+
+        auto requests = site.getRequests ("/get_update.php");
+        ASSERT_EQ (requests.size(), 2);
+        EXPECT_EQ (requests[1].headers["range"], "bytes=" + juce::String (cutAfter) + "-");
+        EXPECT_EQ (proxy.getTunnels().size(), throughProxy ? 2 : 0);
+    }
 }
 
 TEST_F (UpdateDialogTest, GivesUpAfterThreeFailedAttempts)
@@ -607,14 +630,17 @@ TEST_F (UpdateDialogTest, RedirectLoopsAndWrongRangesFailEachAttempt)
     const juce::String target = "/get_update.php?f=Ferrowin_setup.zip";
     const juce::String tooManyRedirects = curl_easy_strerror (CURLE_TOO_MANY_REDIRECTS);
     const juce::String rangeRefused = curl_easy_strerror (CURLE_RANGE_ERROR);
+    const juce::String partialFile = curl_easy_strerror (CURLE_PARTIAL_FILE);
 
-    // The first answer is cut after 300000 bytes, so attempt 2 asks for "bytes=300000-".
-    const auto resumedWith = [] (const char* contentRange)
+    // The first answer is cut after 300000 bytes, so attempt 2 asks for "bytes=300000-"; a range
+    // length sends only that much of each range.
+    const auto resumedWith = [] (const char* contentRange, juce::int64 rangeLength = -1)
     {
         auto file = TestSite::Download::generated (1000000);
         file.cutAfter = 300000;
         file.cutTimes = 1;
         file.contentRange = contentRange;
+        file.rangeLength = rangeLength;
         return file;
     };
 
@@ -635,6 +661,8 @@ TEST_F (UpdateDialogTest, RedirectLoopsAndWrongRangesFailEachAttempt)
         { "from the beginning", resumedWith ("bytes 0-{last}/{size}"), {}, false, 3, rangeRefused },
         { "a longer number", resumedWith ("bytes {start}0-{last}/{size}"), {}, false, 3, rangeRefused },
         { "no Content-Range", resumedWith (""), {}, false, 3, rangeRefused },
+        { "a range that ends early, then the rest", resumedWith ("bytes {start}-{last}/{size}", 400000), {}, true, 3, {} },
+        { "ranges that end early every time", resumedWith ("bytes {start}-{last}/{size}", 100000), {}, false, 3, partialFile },
     };
 
     for (const auto& c : cases)
@@ -659,4 +687,39 @@ TEST_F (UpdateDialogTest, RedirectLoopsAndWrongRangesFailEachAttempt)
         EXPECT_FALSE (archive.exists()) << c.name;
         EXPECT_EQ (dialog->getStatusText(), c.status) << c.name;
     }
+}
+
+TEST_F (UpdateDialogTest, TransferThatCannotStart)
+{
+    // libcurl refuses an address this long, so the download never starts.
+    const auto tooLong = site.getRootUrl() + "/" + juce::String::repeatedString ("x", 8 * 1000 * 1000);
+    const juce::String refused = curl_easy_strerror (CURLE_BAD_FUNCTION_ARGUMENT);
+
+    open (tooLong);
+    download();
+    ASSERT_TRUE (waitForIdle());
+    ASSERT_TRUE (ts::waitUntil ([]
+                                { return ts::findAlert ("Error!") != nullptr; }));
+    auto* box = ts::findAlert ("Error!");
+    EXPECT_EQ (ts::alertMessage (*box), refused);
+    EXPECT_TRUE (ts::pressAlertButton (*box, "OK"));
+    EXPECT_EQ (dialog->getStatusText(), "");
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (dialog->getCancelButton().isEnabled());
+    EXPECT_FALSE (archive.exists());
+
+    // Dismissed the moment it fails, as a termination signal does, round after round: the box is
+    // posted, never waited for, so the dialog always goes.
+    for (int round = 0; round < 20; ++round)
+    {
+        open (tooLong);
+        download();
+        window = nullptr;
+        dialog = nullptr;
+    }
+
+    ts::drainMessages();
+    ts::dismissAllAlerts();
+    ts::drainMessages();
+    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 0);
 }
