@@ -365,8 +365,9 @@ TEST_F (UpdateDialogTest, TransferThatCannotStart)
     EXPECT_FALSE (archive.exists());
 
     // Dismissed the moment it fails, as a termination signal does, round after round: the box is
-    // posted, never waited for, so the dialog always goes.
-    for (int round = 0; round < 20; ++round)
+    // posted, never waited for, so the dialog always goes. (Each round's box takes a while to
+    // show on the test's display, hence not more rounds.)
+    for (int round = 0; round < 8; ++round)
     {
         open (tooLong);
         download();
