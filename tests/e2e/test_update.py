@@ -43,13 +43,13 @@ def feed(version):
 
 def make_release(folder, record, version="2.3", script=None, readme_size=None):
     """A release archive: an installer script that records its run (or the script given), a
-    read-me (of random bytes when a size is given, which take a while to unpack), and the
-    manifest that lists both with their SHA-256, signed with Ed25519 as a maker does it with
-    openssl."""
+    read-me (of that many zero bytes when a size is given: a small download that takes a while to
+    unpack), and the manifest that lists both with their SHA-256, signed with Ed25519 as a maker
+    does it with openssl."""
     installer = os.path.join(folder, INSTALLER)
     with open(installer, "w") as f:
         f.write(script or "#!/bin/sh\necho \"ran $# $0\" >> '%s'\n" % record)
-    readme = b"Thank you for updating.\n" if readme_size is None else os.urandom(readme_size)
+    readme = b"Thank you for updating.\n" if readme_size is None else bytes(readme_size)
     with open(installer, "rb") as f:
         files = [(INSTALLER, f.read()), ("docs/readme.txt", readme)]
     body = "version %s\n" % version
@@ -308,8 +308,8 @@ class Update(unittest.TestCase):
 
     def test_signal_after_a_good_download_starts_nothing(self):
         """The session ends the program once the release is in: while it is unpacked (a large
-        read-me keeps it busy for a while), nothing starts, and the program ends as usual."""
-        big = make_release(self.work, self.record, readme_size=48 * 1024 * 1024)
+        read-me keeps it busy for a second or so), nothing starts, and the program ends as usual."""
+        big = make_release(self.work, self.record, readme_size=256 * 1024 * 1024)
         self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": big}}})
         with e2e.Program() as program:
             program.write_settings(self.due_settings())
