@@ -4,12 +4,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class UpdateOffer;
+
 // The start-up update check: reads the maker's feed, records the time of the check, and when a
 // newer release is offered shows the update dialog modally; after a successful download it
 // unpacks the archive and starts the signed installer. A failure before the dialog is silent; a
 // downloaded release that is not installed is told in an "Error!" box.
-class UpdateOffer;
-
 class UpdateCheck
 {
 public:
