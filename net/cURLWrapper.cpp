@@ -84,6 +84,9 @@ bool cURLWrapper::init()
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_HEADERFUNCTION, &cURLWrapper::headerCallback))
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_HEADERDATA, self))
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_NOSIGNAL, 1L))
+           // Through a web proxy (https_proxy and the like, which libcurl follows by itself) the
+           // listeners see only the site's answers, never the proxy's answer to CONNECT.
+           && succeeded (curl_easy_setopt (curlHandle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L))
            // An aborted or timed-out transfer returns at once instead of waiting for the
            // resolver thread, which a name server that never answers holds for 20 s and more.
            && succeeded (curl_easy_setopt (curlHandle, CURLOPT_QUICK_EXIT, 1L));

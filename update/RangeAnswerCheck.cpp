@@ -84,7 +84,7 @@ int RangeAnswerCheck::parseStatusLine (const char* line, size_t size) noexcept
     return (line[pos] - '0') * 100 + (line[pos + 1] - '0') * 10 + (line[pos + 2] - '0');
 }
 
-bool RangeAnswerCheck::rangeStartsAt (const char* value, size_t size, juce::int64 offset) noexcept
+bool RangeAnswerCheck::rangeStartsAt (const char* value, size_t size, juce::int64 offset, juce::int64* total) noexcept
 {
     size_t pos = 0;
 
@@ -97,7 +97,7 @@ bool RangeAnswerCheck::rangeStartsAt (const char* value, size_t size, juce::int6
     while (pos < size && isBlank (value[pos]))
         ++pos;
 
-    juce::int64 first = 0, last = 0, total = 0;
+    juce::int64 first = 0, last = 0, whole = 0;
 
     if (! readNumber (value, size, pos, first) || pos >= size || value[pos++] != '-')
         return false;
@@ -105,10 +105,31 @@ bool RangeAnswerCheck::rangeStartsAt (const char* value, size_t size, juce::int6
     if (! readNumber (value, size, pos, last) || pos >= size || value[pos++] != '/')
         return false;
 
-    if (! readNumber (value, size, pos, total) || ! onlyBlanksAndLineEndFrom (value, size, pos))
+    if (! readNumber (value, size, pos, whole) || ! onlyBlanksAndLineEndFrom (value, size, pos))
         return false;
 
-    return first == offset && last >= first && total > last;
+    if (first != offset || last < first || whole <= last)
+        return false;
+
+    if (total != nullptr)
+        *total = whole;
+
+    return true;
+}
+
+juce::int64 RangeAnswerCheck::parseLength (const char* value, size_t size) noexcept
+{
+    size_t pos = 0;
+
+    while (pos < size && isBlank (value[pos]))
+        ++pos;
+
+    juce::int64 length = 0;
+
+    if (! readNumber (value, size, pos, length) || ! onlyBlanksAndLineEndFrom (value, size, pos))
+        return -1;
+
+    return length;
 }
 
 bool RangeAnswerCheck::takeLine (const char* line, size_t size) noexcept
@@ -124,6 +145,7 @@ bool RangeAnswerCheck::takeLine (const char* line, size_t size) noexcept
         else if (status == 200)
             refused = resumeOffset > 0;
 
+        namedSize = status == 206 ? rangeTotal : (status == 200 ? contentLength : -1);
         status = -1;
         return ! refused;
     }
@@ -133,6 +155,8 @@ bool RangeAnswerCheck::takeLine (const char* line, size_t size) noexcept
         status = code;
         rangeHeaders = 0;
         rangeMatches = false;
+        rangeTotal = -1;
+        contentLength = -1;
         return true;
     }
 
@@ -141,7 +165,11 @@ bool RangeAnswerCheck::takeLine (const char* line, size_t size) noexcept
     if (skipWord (line, size, pos, "content-range:"))
     {
         ++rangeHeaders;
-        rangeMatches = rangeStartsAt (line + pos, size - pos, resumeOffset);
+        rangeMatches = rangeStartsAt (line + pos, size - pos, resumeOffset, &rangeTotal);
+    }
+    else if (skipWord (line, size, pos, "content-length:"))
+    {
+        contentLength = parseLength (line + pos, size - pos);
     }
 
     return true;

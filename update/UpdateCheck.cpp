@@ -2,7 +2,6 @@
 
 #include "net/cURLListener.h"
 #include "net/cURLWrapper.h"
-#include "platform/TerminationSignals.h"
 #include "platform/TextFromBytes.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
@@ -114,7 +113,7 @@ bool UpdateCheck::fetchFeed (juce::String& text) const
 
     while (! transfer.ended.wait (50))
     {
-        if (TerminationSignals::wasReceived() || juce::Time::getMillisecondCounterHiRes() > deadline)
+        if (quitRequested() || juce::Time::getMillisecondCounterHiRes() > deadline)
         {
             transfer.abortTransfer = true;
             break;
@@ -128,6 +127,20 @@ bool UpdateCheck::fetchFeed (juce::String& text) const
 
     text = TextFromBytes::decode (transfer.body.getData(), transfer.body.getDataSize());
     return true;
+}
+
+UpdateCheck::Result UpdateCheck::install (const juce::File& archive, const UpdateOffer& offer, juce::Component* centreAround) const
+{
+    const auto outcome = UpdateInstaller::install (archive, offer.getFileName(), offer.getAvailableVersion(), applicationVersion, UpdateArchive::maxUnpackedBytes, quitRequested);
+
+    if (outcome == UpdateInstaller::Outcome::started)
+        return Result::installerStarted;
+
+    if (outcome == UpdateInstaller::Outcome::quitRequested)
+        return Result::quitRequested;
+
+    showNotInstalled (UpdateInstaller::describeFailure (outcome), centreAround);
+    return Result::notInstalled;
 }
 
 UpdateCheck::Result UpdateCheck::run (juce::PropertySet& settings, juce::Component* centreAround)
@@ -158,14 +171,12 @@ UpdateCheck::Result UpdateCheck::run (juce::PropertySet& settings, juce::Compone
 
     auto result = Result::notDownloaded;
 
-    if (dialog.hasDownloaded())
-    {
-        const auto outcome = UpdateInstaller::install (archive, offer.getFileName(), offer.getAvailableVersion(), applicationVersion);
-        result = outcome == UpdateInstaller::Outcome::started ? Result::installerStarted : Result::notInstalled;
-
-        if (result == Result::notInstalled)
-            showNotInstalled (UpdateInstaller::describeFailure (outcome), centreAround);
-    }
+    // A signal that ended the dialog just after a good download quits as the close button does:
+    // the archive goes with the run's private folder.
+    if (dialog.hasDownloaded() && quitRequested())
+        result = Result::quitRequested;
+    else if (dialog.hasDownloaded())
+        result = install (archive, offer, centreAround);
 
     window = nullptr;
     return result;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/TerminationSignals.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+class UpdateOffer;
 
 // The start-up update check: reads the maker's feed, records the time of the check, and when a
 // newer release is offered shows the update dialog modally; after a successful download it
@@ -15,7 +19,8 @@ public:
         noUpdate,
         notDownloaded, // the dialog was closed without a complete download
         notInstalled, // unpacking failed, the release is not validly signed or its installer did not start
-        installerStarted // the caller asks the application to quit
+        installerStarted, // the caller asks the application to quit
+        quitRequested // the program is ending (a termination signal): nothing was started
     };
 
     // The archive and the unpacked files go into the folder, which must exist.
@@ -32,11 +37,16 @@ public:
 
     juce::String getFeedUrl() const;
 
+    // True once the program is to end; asked during the feed read and before the installer starts.
+    std::function<bool()> quitRequested = &TerminationSignals::wasReceived;
+
     int connectionTimeoutMs = 15000;
     int overallTimeoutMs = 60000;
     juce::int64 maxFeedBytes = 4 * 1024 * 1024;
 
 private:
+    Result install (const juce::File& archive, const UpdateOffer& offer, juce::Component* centreAround) const;
+
     juce::String siteRoot;
     juce::File folder;
     juce::String applicationVersion;

@@ -1,13 +1,7 @@
 #include "update/UpdateDialog.h"
 
-#include "net/cURLWrapper.h"
-#include "platform/FileAppendStream.h"
-
 namespace
 {
-// An error page's first line fits in this; the rest of a large answer is not read.
-constexpr size_t maxFirstLineBytes = 4096;
-
 std::unique_ptr<juce::TextEditor> makeEditor()
 {
     auto editor = std::make_unique<juce::TextEditor> (juce::String());
@@ -25,14 +19,19 @@ std::unique_ptr<juce::Label> makeLabel (const juce::String& text)
     label->setEditable (false);
     return label;
 }
+
+// Posted, never waited for: the message thread may itself be waiting for the download's thread.
+void showError (const juce::String& message)
+{
+    juce::MessageManager::callAsync ([message]
+                                     {
+                                         if (! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+                                             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", message, "OK"); });
+}
 } // namespace
 
-UpdateDialog::UpdateDialog (juce::String notice, juce::String fileNameToUse, juce::File archiveFile, juce::String siteRootToUse)
-    : juce::Thread ("Update in progress"),
-      noticeText (std::move (notice)),
-      fileName (std::move (fileNameToUse)),
-      archive (std::move (archiveFile)),
-      siteRoot (std::move (siteRootToUse))
+UpdateDialog::UpdateDialog (juce::String notice, juce::String fileName, juce::File archive, juce::String siteRoot)
+    : noticeText (std::move (notice))
 {
     statusEditor = makeEditor();
     statusEditor->setMultiLine (false);
@@ -64,13 +63,17 @@ UpdateDialog::UpdateDialog (juce::String notice, juce::String fileNameToUse, juc
     cancelButton->addListener (this);
     addAndMakeVisible (*cancelButton);
 
+    const auto url = siteRoot + "/get_update.php?f=" + juce::URL::addEscapeChars (fileName + ".zip", true);
+    download = std::make_unique<UpdateDownload> (std::move (archive), url, static_cast<UpdateDownload::Listener&> (*this));
+
     addChangeListener (this);
     setSize (430, 440);
 }
 
 UpdateDialog::~UpdateDialog()
 {
-    stopThread (-1);
+    // Stops a running download while this listener is still whole.
+    download = nullptr;
     removeChangeListener (this);
 
     cancelButton = nullptr;
@@ -106,125 +109,31 @@ void UpdateDialog::buttonClicked (juce::Button* button)
     {
         progress = 1.0;
         cancelButton->setEnabled (false);
-        auto hide = false;
 
+        // No download runs (any more): the press closes the window, also just after a download
+        // has ended well, and nothing is installed then.
+        if (! download->cancel())
         {
-            // Against the end of a run: the press either stops the download or finds it over.
-            const juce::ScopedLock lock (endOfRunLock);
-            hide = idle;
-
-            if (! hide && isThreadRunning())
-            {
-                signalThreadShouldExit();
-                notify();
-            }
-        }
-
-        if (hide)
-        {
-            // Also just after a download has ended well: nothing is installed then.
-            if (downloaded.exchange (false))
-                archive.deleteFile();
-
+            download->discard();
             hideWindow();
         }
     }
     else if (button == downloadButton.get())
     {
-        if (! idle || isThreadRunning())
+        if (download->isRunning() || download->isThreadRunning())
             return;
 
-        idle = false;
+        progress = 0.0;
         shownProgress.start();
-        startThread();
+        download->start();
     }
-}
-
-void UpdateDialog::transferStarting()
-{
-}
-
-void UpdateDialog::transferFinished (bool failed)
-{
-    transferResult = failed ? -1 : 1;
-    transferEnded = true;
-    notify();
-}
-
-int UpdateDialog::transferProgress (cURLWrapper* wrapper, double dlTotal, double dlNow, double ulTotal, double ulNow)
-{
-    return reportProgress (abortTransfer, progress, wrapper, dlTotal, dlNow, ulTotal, ulNow);
-}
-
-int UpdateDialog::writeData (const char* data, size_t size, size_t count, cURLWrapper* wrapper)
-{
-    if (archiveBytes + (juce::int64) (size * count) > maxArchiveBytes)
-    {
-        archiveTooLarge = true;
-        return 0;
-    }
-
-    const auto taken = writeToOutput (abortTransfer, data, size, count, wrapper);
-
-    if (taken > 0)
-        archiveBytes += taken;
-    else if (taken < 0)
-        archiveWriteFailed = true;
-
-    return taken;
-}
-
-int UpdateDialog::readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper)
-{
-    return readFromUpload (abortTransfer, buffer, size, count, wrapper);
-}
-
-int UpdateDialog::headerReceived (const char* data, size_t size, size_t count, cURLWrapper*)
-{
-    // Decided at the end of each response's headers, before any of its body is written.
-    if (! rangeCheck.takeLine (data, size * count))
-        return 0;
-
-    return acceptHeader (abortTransfer, size, count);
-}
-
-void UpdateDialog::run()
-{
-    downloaded = false;
-    progress = 0.0;
-    auto ok = downloadUpdate();
-
-    {
-        const juce::ScopedLock lock (endOfRunLock);
-        // A Cancel pressed as the last bytes came in wins.
-        ok = ok && ! threadShouldExit();
-        downloaded = ok;
-        idle = true;
-    }
-
-    if (! ok)
-        archive.deleteFile();
-
-    progress = 1.0;
-
-    // Only now: a Cancel pressed once it is enabled finds the dialog idle, and so is never lost.
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
-                                     {
-                                         if (safe == nullptr)
-                                             return;
-
-                                         safe->shownProgress.stop();
-                                         safe->cancelButton->setEnabled (true); });
-
-    if (ok)
-        sendChangeMessage();
 }
 
 void UpdateDialog::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    waitForThreadToExit (100);
+    download->waitForEnd (100);
 
-    if (idle)
+    if (isIdle())
         hideWindow();
 }
 
@@ -252,164 +161,34 @@ void UpdateDialog::setStatus (juce::String text)
                                              safe->onStatusChange (text); });
 }
 
-bool UpdateDialog::waitForTransferEnd()
+void UpdateDialog::downloadStatusChanged (const juce::String& text)
 {
-    // A wake-up left by an earlier transfer or a cancelled run does not end the wait.
-    while (! transferEnded)
-    {
-        if (threadShouldExit())
-            return false;
-
-        wait (-1);
-    }
-
-    return ! threadShouldExit();
+    setStatus (text);
 }
 
-juce::String UpdateDialog::readFirstLineOfArchive() const
+void UpdateDialog::downloadProgressed (double fraction)
 {
-    juce::FileInputStream in (archive);
-
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock head;
-    head.setSize (maxFirstLineBytes);
-    const auto got = in.read (head.getData(), (int) head.getSize());
-    juce::MemoryInputStream start (head.getData(), (size_t) juce::jmax (0, got), false);
-    return start.readNextLine().trim();
+    progress = fraction;
 }
 
-bool UpdateDialog::downloadUpdate()
+void UpdateDialog::downloadCouldNotStart (const juce::String& error)
 {
-    const auto archiveName = archive.getFileName();
-    const auto cannotWrite = "Cannot write file " + archiveName;
-    auto wrapper = std::make_unique<cURLWrapper>();
+    showError (error);
+}
 
-    if (! wrapper->init())
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
-        return false;
-    }
+void UpdateDialog::downloadEnded (bool complete)
+{
+    progress = 1.0;
 
-    wrapper->addListener (this);
+    // Only now: a Cancel pressed once it is enabled finds the download over, and so is never lost.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<UpdateDialog> (this)]
+                                     {
+                                         if (safe == nullptr)
+                                             return;
 
-    if (! wrapper->allowHttpsOnly())
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error!", wrapper->lastError, "OK");
-        return false;
-    }
+                                         safe->shownProgress.stop();
+                                         safe->cancelButton->setEnabled (true); });
 
-    // No content encoding is asked for: the resume offset counts the bytes as they are stored.
-    wrapper->setOpt (CURLOPT_CONNECTTIMEOUT, 60);
-    wrapper->setOpt (CURLOPT_TIMEOUT, 28800);
-    wrapper->setOpt (CURLOPT_LOW_SPEED_LIMIT, 0);
-    wrapper->setOpt (CURLOPT_FOLLOWLOCATION, 1);
-    wrapper->setOpt (CURLOPT_MAXREDIRS, 5);
-    wrapper->setOpt (CURLOPT_UPLOAD, 0);
-
-    abortTransfer = false;
-    setStatus ("Connecting to server...");
-
-    wrapper->setOpt (CURLOPT_NOBODY, 0);
-    wrapper->setOpt (CURLOPT_HEADER, 0);
-    wrapper->setOpt (CURLOPT_URL, siteRoot + "/get_update.php?f=" + juce::URL::addEscapeChars (fileName + ".zip", true));
-
-    auto ok = false;
-
-    for (int attempt = 1; attempt <= maxAttempts; ++attempt)
-    {
-        if (attempt == 1)
-            archive.deleteFile();
-
-        // Unbuffered, every write checked: a full disk fails the attempt, never a short archive.
-        auto stream = std::make_unique<FileAppendStream> (archive);
-
-        archiveBytes = attempt == 1 ? 0 : archive.getSize();
-        archiveTooLarge = false;
-        archiveWriteFailed = false;
-        rangeCheck = RangeAnswerCheck (archiveBytes);
-        // libcurl refuses an announced length over what is left (0 would mean no limit).
-        wrapper->setOpt (CURLOPT_MAXFILESIZE_LARGE, juce::jmax ((juce::int64) 1, maxArchiveBytes - archiveBytes));
-
-        if (attempt == 1)
-        {
-            wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, 0);
-            setStatus ("Downloading file " + archiveName);
-        }
-        else
-        {
-            wrapper->setOpt (CURLOPT_RESUME_FROM_LARGE, archive.getSize());
-            setStatus ("Resuming download of file " + archiveName + ", attempt " + juce::String (attempt) + " of " + juce::String (maxAttempts));
-        }
-
-        if (! stream->openedOk())
-        {
-            setStatus (cannotWrite);
-            continue;
-        }
-
-        wrapper->uploadStream = nullptr;
-        wrapper->outputStream = stream.get();
-        transferEnded = false;
-        wrapper->perform();
-
-        if (! waitForTransferEnd())
-        {
-            abortTransfer = true;
-            wrapper->waitForThreadToExit (-1);
-            break;
-        }
-
-        if (transferResult < 0)
-        {
-            if (archiveTooLarge)
-                setStatus (curl_easy_strerror (CURLE_FILESIZE_EXCEEDED));
-            else if (archiveWriteFailed)
-                setStatus (cannotWrite);
-            else if (rangeCheck.wasRefused())
-                setStatus (curl_easy_strerror (CURLE_RANGE_ERROR));
-            else
-                setStatus (wrapper->lastError);
-
-            wrapper->waitForThreadToExit (-1);
-            continue;
-        }
-
-        long code = 0;
-        wrapper->getInfo (CURLINFO_RESPONSE_CODE, code);
-
-        if (code != 200 && ! (attempt > 1 && code == 206))
-        {
-            setStatus ("Server replied with response code " + juce::String (code));
-            break;
-        }
-
-        juce::String contentType;
-        wrapper->getInfo (CURLINFO_CONTENT_TYPE, contentType);
-
-        if (! contentType.containsIgnoreCase ("application/download"))
-        {
-            stream = nullptr;
-            const auto firstLine = readFirstLineOfArchive();
-            setStatus (firstLine.isNotEmpty() ? firstLine : juce::String ("Server replied with wrong content type code"));
-            break;
-        }
-
-        ok = stream->close();
-        stream = nullptr;
-
-        if (! ok)
-            setStatus (cannotWrite);
-
-        break;
-    }
-
-    wrapper->outputStream = nullptr;
-    wrapper = nullptr;
-
-    if (! ok)
-        archive.deleteFile();
-
-    return ok;
+    if (complete)
+        sendChangeMessage();
 }

@@ -9,7 +9,8 @@ UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
                                                    const juce::String& fileName,
                                                    const juce::String& offeredVersion,
                                                    const juce::String& runningVersion,
-                                                   juce::int64 maxUnpackedBytes)
+                                                   juce::int64 maxUnpackedBytes,
+                                                   const std::function<bool()>& quitRequested)
 {
     const auto folder = PrivateTempFolder::createFreshFolder (archive.getParentDirectory(), "unpacked-");
 
@@ -36,6 +37,13 @@ UpdateInstaller::Outcome UpdateInstaller::install (const juce::File& archive,
         return Outcome::notValidlySigned;
     }
 
+    // Unpacking a large release takes a while, during which the user may have asked to quit.
+    if (quitRequested != nullptr && quitRequested())
+    {
+        folder.deleteRecursively();
+        return Outcome::quitRequested;
+    }
+
     if (! installer.setExecutePermission (true) || ! ProcessLauncher::startDetached (installer.getFullPathName(), {}))
     {
         folder.deleteRecursively();
@@ -57,6 +65,7 @@ juce::String UpdateInstaller::describeFailure (Outcome outcome)
         case Outcome::startFailed:
             return "The downloaded release could not be started, so nothing was installed.";
         case Outcome::started:
+        case Outcome::quitRequested:
             break;
     }
 

@@ -7,6 +7,7 @@ The program must be built with FERROWIN_TRUST_TEST_KEY=ON (the test build is), s
 tests/update/test-signing-key.pem, which signs the installer here."""
 
 import base64
+import glob
 import hashlib
 import os
 import re
@@ -20,6 +21,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import e2e  # noqa: E402
+from test_signin import EMAIL, EMAIL_FIELD, LOGIN, PASSWORD, PASSWORD_FIELD, START_BUTTON  # noqa: E402
 
 SOURCE = os.environ.get("FERROWIN_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TEST_KEY = os.path.join(SOURCE, "tests", "update", "test-signing-key.pem")
@@ -39,14 +41,15 @@ def feed(version):
             "<releasenotes>Faster start.- Fewer clicks</releasenotes></product></updates>" % (INSTALLER, version))
 
 
-def make_release(folder, record, version="2.3", script=None):
+def make_release(folder, record, version="2.3", script=None, readme_size=None):
     """A release archive: an installer script that records its run (or the script given), a
-    read-me, and the manifest that lists both with their SHA-256, signed with Ed25519 as a maker
+    read-me (of that many zero bytes when a size is given: a small download that takes a while to
+    unpack), and the manifest that lists both with their SHA-256, signed with Ed25519 as a maker
     does it with openssl."""
     installer = os.path.join(folder, INSTALLER)
     with open(installer, "w") as f:
         f.write(script or "#!/bin/sh\necho \"ran $# $0\" >> '%s'\n" % record)
-    readme = b"Thank you for updating.\n"
+    readme = b"Thank you for updating.\n" if readme_size is None else bytes(readme_size)
     with open(installer, "rb") as f:
         files = [(INSTALLER, f.read()), ("docs/readme.txt", readme)]
     body = "version %s\n" % version
@@ -303,6 +306,33 @@ class Update(unittest.TestCase):
             self.assertEqual(program.read_settings().get("lastchecked"), "0", "an abandoned read is no check")
             self.assertEqual(self.requests(LOGOUT), [], "no session of this run to end")
 
+    def test_signal_after_a_good_download_starts_nothing(self):
+        """The session ends the program once the release is in: while it is unpacked (a large
+        read-me keeps it busy for a second or so), nothing starts, and the program ends as usual."""
+        big = make_release(self.work, self.record, readme_size=256 * 1024 * 1024)
+        self.site.configure({"feed": feed("2.3"), "files": {INSTALLER + ".zip": {"path": big}}})
+        with e2e.Program() as program:
+            program.write_settings(self.due_settings())
+            program.start()
+            dialog = program.wait_for_window("Check Update")
+            program.settled_geometry(dialog)
+            program.activate(dialog)
+            program.click(dialog, *DOWNLOAD_BUTTON)
+
+            # The unpacking folder is made only once the download has ended well.
+            unpacking = os.path.join(program.tmp, "ferrowin-*", "instance-*", "unpacked-*")
+            e2e.wait_until(lambda: glob.glob(unpacking), 60, interval=0.002, what="the release being unpacked")
+            program.send_signal()
+
+            self.assertEqual(program.wait_for_exit(30), 0, program.program_output())
+            time.sleep(0.5)
+            self.assertFalse(os.path.exists(self.record), "no installer runs")
+            self.assertEqual(self.unpacked_files(program), [])
+            self.assertEqual(glob.glob(os.path.join(program.tmp, "ferrowin-*", "instance-*")), [],
+                             "the run's private folder is gone, and the archive with it")
+            self.assertEqual(len(self.requests(DOWNLOAD)), 1)
+            self.assertEqual(self.requests(LOGOUT), [], "no session of this run to end")
+
     def test_signal_while_the_name_server_does_not_answer_ends_the_program(self):
         name = os.environ.get("FERROWIN_STALLED_NAME")
         if not name:
@@ -326,6 +356,73 @@ class Update(unittest.TestCase):
             self.assertEqual(program.find_windows("Check Update"), [])
             self.assertEqual(program.read_settings().get("lastchecked"), "0", "an abandoned read is no check")
             self.assertEqual(self.requests(FEED), [])
+
+
+
+class ThroughAProxy(unittest.TestCase):
+    """Behind a web proxy (https_proxy), which libcurl follows by itself: every request goes
+    through its CONNECT tunnel, and a cut download resumes there as it does directly."""
+
+    def setUp(self):
+        self.site = e2e.Site()
+        self.proxy = e2e.Proxy()
+        self.work = tempfile.mkdtemp(prefix="ferrowin-update-")
+        self.record = os.path.join(self.work, "installer-ran.txt")
+
+    def tearDown(self):
+        self.proxy.stop()
+        self.site.stop()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def requests(self, path):
+        return [r for r in self.site.requests() if r.get("path") == path]
+
+    def test_a_cut_download_resumes_and_installs(self):
+        archive = make_release(self.work, self.record)
+        size = os.path.getsize(archive)
+        self.site.configure({"feed": feed("2.3"),
+                             "files": {INSTALLER + ".zip": {"path": archive, "cut_after": size // 2}}})
+        with e2e.Program() as program:
+            program.write_settings({"checkupdates": "1", "lastchecked": "0", "siteroot": self.site.root})
+            program.start(extra_env=self.proxy.environment())
+            dialog = program.wait_for_window("Check Update")
+            program.settled_geometry(dialog)
+            program.activate(dialog)
+            program.click(dialog, *DOWNLOAD_BUTTON)
+
+            program.wait_until(lambda: os.path.exists(self.record), 60, what="the installer to run")
+            self.assertEqual(program.wait_for_exit(30), 0, program.program_output())
+
+            downloads = self.requests(DOWNLOAD)
+            self.assertEqual(len(downloads), 2)
+            self.assertEqual(downloads[1]["headers"].get("range"), "bytes=%d-" % (size // 2))
+            # One tunnel for the feed, one for each attempt of the download.
+            self.assertEqual(self.proxy.tunnels(), ["localhost:%d" % self.site.port] * 3)
+
+    def test_feed_sign_in_and_sign_out(self):
+        self.site.configure({"feed": feed("2.2.2.2"), "accounts": {EMAIL: PASSWORD}})
+        with e2e.Program() as program:
+            program.write_settings({"checkupdates": "1", "lastchecked": "0", "siteroot": self.site.root})
+            program.start(extra_env=self.proxy.environment())
+            window = program.wait_for_ready_window()
+            program.click(window, *EMAIL_FIELD)
+            program.type_text(window, EMAIL)
+            program.click(window, *PASSWORD_FIELD)
+            program.type_text(window, PASSWORD)
+            program.click(window, *START_BUTTON)
+
+            program.wait_until(lambda: self.requests(LOGIN), 20, what="the sign-in at the site")
+            program.wait_until(lambda: not program.find_windows("Signing in"), 20, what="the end of the sign-in")
+            self.assertFalse(program.find_windows("Error!"), program.program_output())
+
+            program.close_window(window)
+            self.assertEqual(program.wait_for_exit(), 0, program.program_output())
+            logouts = self.requests(LOGOUT)
+            self.assertEqual(len(logouts), 1)
+            self.assertTrue(logouts[0]["cookies"], "the session's cookies went through the tunnel")
+            self.assertEqual(len(self.requests(FEED)), 1)
+            self.assertNotEqual(program.read_settings().get("lastchecked", "0"), "0")
+            self.assertEqual(self.proxy.tunnels(), ["localhost:%d" % self.site.port] * 3)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 // The header lines of a resumed download's answers: the first line is the resume offset in
 // decimal, every further line one header line as libcurl hands it over. Checks that a refusal
-// holds for the rest of the attempt.
+// holds for the rest of the attempt and that a named size is a size or none.
 #include "update/RangeAnswerCheck.h"
 
 #include <algorithm>
@@ -32,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         std::copy (text + start, text + start + length, line);
 
         RangeAnswerCheck::parseStatusLine (line, length);
-        RangeAnswerCheck::rangeStartsAt (line, length, offset);
+        juce::int64 total = -1;
+
+        if (RangeAnswerCheck::rangeStartsAt (line, length, offset, &total) && total <= offset)
+            std::abort();
+
+        if (RangeAnswerCheck::parseLength (line, length) < -1)
+            std::abort();
+
         const auto taken = check.takeLine (line, length);
         std::free (line);
 
@@ -41,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 
         refused = refused || ! taken;
 
-        if (refused != check.wasRefused())
+        if (refused != check.wasRefused() || check.getNamedSize() < -1)
             std::abort();
     }
 

@@ -357,6 +357,7 @@ class Handler(BaseHTTPRequestHandler):
         size = source.size
         status = int(setup.get("status", 200))
         start = 0
+        end = size
         headers = []
 
         wanted = self.headers.get("Range", "")
@@ -368,13 +369,16 @@ class Handler(BaseHTTPRequestHandler):
                     self.simple(416, b"", "text/html", [("Content-Range", "bytes */%d" % size)])
                     return
                 status = 206
+                # A site that sends a large file in pieces: the range ends early.
+                if setup.get("range_length") is not None:
+                    end = min(size, start + int(setup["range_length"]))
                 # A template of the header, or null for none: a site that gets ranges wrong.
                 content_range = setup.get("content_range", "bytes {start}-{last}/{size}")
                 if content_range is not None:
                     headers.append(("Content-Range", content_range.replace("{start}", str(start))
-                                    .replace("{last}", str(size - 1)).replace("{size}", str(size))))
+                                    .replace("{last}", str(end - 1)).replace("{size}", str(size))))
 
-        length = size - start
+        length = end - start
         chunked = bool(setup.get("chunked"))
         if not self.start_body(status, setup.get("content_type", "application/download"), headers, chunked, length):
             return

@@ -4,6 +4,8 @@
 import http.client
 import json
 import os
+import shutil
+import socket
 import ssl
 import subprocess
 import sys
@@ -19,16 +21,22 @@ def generated(start, length):
     return bytes((i % 251) for i in range(start, start + length))
 
 
+def start_site(folder):
+    """Starts site.py with its state in the folder; returns the process and the https port."""
+    process = subprocess.Popen(
+        [sys.executable, os.path.join(HERE, "site.py"), "--certs", CERTS, "--state", folder,
+         "--log", os.path.join(folder, "site.log")],
+        stdout=subprocess.PIPE, text=True)
+    port = int(process.stdout.readline())
+    process.stdout.readline()
+    return process, port
+
+
 class SiteTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="site-test.")
-        cls.process = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "site.py"), "--certs", CERTS, "--state", cls.folder,
-             "--log", os.path.join(cls.folder, "site.log")],
-            stdout=subprocess.PIPE, text=True)
-        cls.port = int(cls.process.stdout.readline())
-        cls.process.stdout.readline()
+        cls.process, cls.port = start_site(cls.folder)
         cls.context = ssl.create_default_context(cafile=os.path.join(CERTS, "ca.pem"))
 
     @classmethod
@@ -143,6 +151,7 @@ class SiteTest(unittest.TestCase):
             "d.zip": {"size": 1000, "ignore_range": True},
             "e.zip": {"size": 1000, "content_range": "bytes */{size}"},
             "f.zip": {"size": 1000, "content_range": None},
+            "g.zip": {"size": 1000, "range_length": 250},
         }})
         response, data = self.fetch("GET", "/get_update.php?f=a.zip")
         self.assertEqual((response.status, response.headers["Content-Type"], data),
@@ -165,6 +174,14 @@ class SiteTest(unittest.TestCase):
                          (206, "bytes */1000", generated(400, 600)))
         response, data = self.fetch("GET", "/get_update.php?f=f.zip", headers={"Range": "bytes=400-"})
         self.assertEqual((response.status, response.headers["Content-Range"], data), (206, None, generated(400, 600)))
+        # A range that ends before the file does; a whole answer is not cut short.
+        response, data = self.fetch("GET", "/get_update.php?f=g.zip", headers={"Range": "bytes=400-"})
+        self.assertEqual((response.status, response.headers["Content-Range"], data),
+                         (206, "bytes 400-649/1000", generated(400, 250)))
+        response, data = self.fetch("GET", "/get_update.php?f=g.zip", headers={"Range": "bytes=900-"})
+        self.assertEqual((response.headers["Content-Range"], data), ("bytes 900-999/1000", generated(900, 100)))
+        response, data = self.fetch("GET", "/get_update.php?f=g.zip")
+        self.assertEqual((response.status, data), (200, generated(0, 1000)))
         response, _ = self.fetch("GET", "/get_update.php?f=missing.zip")
         self.assertEqual(response.status, 404)
 
@@ -235,6 +252,50 @@ class SiteTest(unittest.TestCase):
         _, data = self.fetch("GET", "/files_demos/updates_fwin.xml")
         self.assertEqual(data, b"<updates/>")
         self.assertGreaterEqual(time.monotonic() - start, 0.1)
+
+
+class ProxyTest(unittest.TestCase):
+    """proxy.py tunnels to the loopback site only, and records each tunnel."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="proxy-test.")
+        self.site, self.site_port = start_site(self.folder)
+        self.log = os.path.join(self.folder, "proxy.jsonl")
+        self.proxy = subprocess.Popen([sys.executable, os.path.join(HERE, "proxy.py"), "--log", self.log],
+                                      stdout=subprocess.PIPE, text=True)
+        self.proxy_port = int(self.proxy.stdout.readline())
+
+    def tearDown(self):
+        for process in (self.proxy, self.site):
+            process.terminate()
+            process.wait(10)
+            process.stdout.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def tunnels(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line)["target"] for line in f]
+
+    def test_tunnels_to_the_site_only(self):
+        context = ssl.create_default_context(cafile=os.path.join(CERTS, "ca.pem"))
+        connection = http.client.HTTPSConnection("127.0.0.1", self.proxy_port, context=context, timeout=10)
+        connection.set_tunnel("localhost", self.site_port)
+        connection.request("GET", "/get_update.php?f=missing.zip")
+        response = connection.getresponse()
+        self.assertEqual((response.status, response.read()), (404, b"File not found."))
+        connection.close()
+        self.assertEqual(self.tunnels(), ["localhost:%d" % self.site_port])
+
+        refused = [("CONNECT example.com:443 HTTP/1.1", b"403"),
+                   ("CONNECT 10.0.0.1:%d HTTP/1.1" % self.site_port, b"403"),
+                   ("GET http://localhost:%d/ HTTP/1.1" % self.site_port, b"405")]
+        for line, status in refused:
+            with socket.create_connection(("127.0.0.1", self.proxy_port), timeout=10) as raw:
+                raw.sendall(line.encode() + b"\r\nHost: x\r\n\r\n")
+                self.assertEqual(raw.recv(1024).split(b" ")[1], status, line)
+        self.assertEqual(len(self.tunnels()), 1)
 
 
 if __name__ == "__main__":

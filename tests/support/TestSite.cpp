@@ -93,26 +93,32 @@ TestSite::TestSite (Certificate certificate)
     }
 
     // The site prints its port, then its state folder.
-    juce::String output;
-
-    // One byte at a time: a bigger read would wait for more than the site prints.
-    while (! output.containsChar ('\n'))
-    {
-        char c = 0;
-
-        if (process.readProcessOutput (&c, 1) != 1)
-            break;
-
-        output += juce::String::charToString ((juce::juce_wchar) (juce::uint8) c);
-    }
-
-    port = output.upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
+    const auto output = readFirstLine (process);
+    port = output.trim().getIntValue();
 
     if (port <= 0)
     {
         startError = "the site did not start: " + output + getLog();
         stop();
     }
+}
+
+juce::String TestSite::readFirstLine (juce::ChildProcess& child)
+{
+    juce::String output;
+
+    // One byte at a time: a bigger read would wait for more than the process prints.
+    while (! output.containsChar ('\n'))
+    {
+        char c = 0;
+
+        if (child.readProcessOutput (&c, 1) != 1)
+            break;
+
+        output += juce::String::charToString ((juce::juce_wchar) (juce::uint8) c);
+    }
+
+    return output;
 }
 
 TestSite::~TestSite()
@@ -248,6 +254,9 @@ void TestSite::setDownload (const juce::String& fileName, const Download& downlo
     object->setProperty ("ignore_range", download.ignoreRange);
     object->setProperty ("content_range", download.contentRange.isNotEmpty() ? juce::var (download.contentRange) : juce::var());
     object->setProperty ("delay", download.delaySeconds);
+
+    if (download.rangeLength >= 0)
+        object->setProperty ("range_length", download.rangeLength);
 
     if (download.cutAfter >= 0)
     {

@@ -53,6 +53,7 @@ public:
         bool ignoreRange = false; // answer a range request with the whole file and 200
         // A 206's Content-Range, with {start}, {last} and {size} replaced; empty: none.
         juce::String contentRange = "bytes {start}-{last}/{size}";
+        juce::int64 rangeLength = -1; // answer a range with at most this many bytes
         juce::int64 cutAfter = -1; // drop the connection after this many body bytes...
         int cutTimes = 1; // ...in this many answers (-1: in every one)
         juce::int64 stallAfter = -1; // send nothing more after this many body bytes...
@@ -112,6 +113,9 @@ public:
     static juce::MemoryBlock generatedBytes (juce::int64 offset, size_t size);
 
     void stop();
+
+    // What a child process prints up to its first line end, read as it comes.
+    static juce::String readFirstLine (juce::ChildProcess& child);
 
 private:
     void writeConfig();

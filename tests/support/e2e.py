@@ -355,3 +355,42 @@ class Site:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=10)
+
+
+class Proxy:
+    """A web proxy beside the local site (tests/site/proxy.py) that tunnels CONNECT to it. Give
+    the program its variables with program.start(extra_env=proxy.environment())."""
+
+    def __init__(self):
+        source = os.environ.get("FERROWIN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+        self.folder = tempfile.mkdtemp(prefix="ferrowin-proxy-")
+        self.log = os.path.join(self.folder, "tunnels.jsonl")
+        self.process = subprocess.Popen([sys.executable, os.path.join(source, "tests", "site", "proxy.py"),
+                                         "--log", self.log], stdout=subprocess.PIPE, text=True)
+        self.port = int(self.process.stdout.readline())
+        self.url = "http://127.0.0.1:%d" % self.port
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def environment(self):
+        """https_proxy set to the proxy, and nothing that would lead past it."""
+        return {"https_proxy": self.url, "HTTPS_PROXY": "", "all_proxy": "", "ALL_PROXY": "",
+                "no_proxy": "", "NO_PROXY": ""}
+
+    def tunnels(self):
+        """The target of every tunnel opened so far ("localhost:PORT"), oldest first."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [json.loads(line)["target"] for line in f if line.strip()]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
+        shutil.rmtree(self.folder, ignore_errors=True)

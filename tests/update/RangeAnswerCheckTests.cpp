@@ -81,3 +81,31 @@ TEST (RangeAnswerCheck, StatusLines)
     for (const auto& [line, status] : cases)
         EXPECT_EQ (RangeAnswerCheck::parseStatusLine (line.data(), line.size()), status) << line;
 }
+
+TEST (RangeAnswerCheck, SizeOfTheWholeFile)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int64 offset;
+        std::initializer_list<std::string> lines;
+        juce::int64 named;
+    };
+
+    const Case cases[] = {
+        { "206: the total of its range", 300000, { "HTTP/1.1 206 Partial Content", "Content-Range: bytes 300000-399999/1000000", "Content-Length: 100000", "" }, 1000000 },
+        { "200: its length", 0, { "HTTP/1.1 200 OK", "content-length:  5000 ", "" }, 5000 },
+        { "200 without a length", 0, { "HTTP/1.1 200 OK", "Transfer-Encoding: chunked", "" }, -1 },
+        { "200 with a length that is no number", 0, { "HTTP/1.1 200 OK", "Content-Length: 5k", "" }, -1 },
+        { "the last response's, not the redirect's", 0, { "HTTP/1.1 302 Found", "Content-Length: 12", "", "HTTP/1.1 200 OK", "" }, -1 },
+        { "the redirect's own length is not kept", 0, { "HTTP/1.1 302 Found", "Content-Length: 12", "", "HTTP/1.1 200 OK", "Content-Length: 7", "" }, 7 },
+        { "an error status names none", 0, { "HTTP/1.1 404 Not Found", "Content-Length: 15", "" }, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        RangeAnswerCheck check (c.offset);
+        EXPECT_TRUE (takeAll (check, c.lines)) << c.name;
+        EXPECT_EQ (check.getNamedSize(), c.named) << c.name;
+    }
+}

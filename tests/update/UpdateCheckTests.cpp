@@ -423,3 +423,54 @@ TEST_F (UpdateCheckTest, DownloadedReleaseStartsTheInstallerOrSaysWhyNot)
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "readme.txt").size(), started ? 1 : 0) << c.name;
     }
 }
+
+TEST_F (UpdateCheckTest, QuitAfterAGoodDownloadStartsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool whileUnpacking; // else as the dialog closes, before the release is touched
+    };
+
+    const Case cases[] = { { "as the dialog closes", false }, { "while the release is unpacked", true } };
+
+    for (const auto& c : cases)
+    {
+        record.deleteFile();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        juce::TemporaryFile served (".zip");
+        ASSERT_TRUE (TestArchive::makeRelease (served.getFile(), "Ferrowin_setup", TestSigner::installerScript (record), "2.3"));
+        site.setFeed (feedOffering ("2.3"));
+        site.setDownload ("Ferrowin_setup.zip", TestSite::Download::ofFile (served.getFile()));
+
+        juce::Component::SafePointer<UpdateDialog> shown;
+        DialogDriver driver ([&shown] (UpdateDialogWindow&, UpdateDialog& d)
+                             {
+                                 shown = &d;
+                                 d.getDownloadButton().triggerClick(); });
+
+        UpdateCheck check (site.getRootUrl(), folder, "2.2.2.2");
+        auto asked = 0;
+        check.quitRequested = [&]
+        {
+            // The signal comes once the download has ended well, or once unpacking has begun.
+            const auto unpacking = folder.findChildFiles (juce::File::findDirectories, false, "unpacked-*").size() > 0;
+            const auto downloaded = shown != nullptr && shown->hasDownloaded();
+            const auto quit = c.whileUnpacking ? unpacking : downloaded;
+            asked += quit ? 1 : 0;
+            return quit;
+        };
+
+        EXPECT_EQ (check.run (settings, nullptr), UpdateCheck::Result::quitRequested) << c.name;
+        EXPECT_EQ (asked, 1) << c.name;
+        ts::drainMessages();
+        EXPECT_TRUE (ts::findAlert ("Error!") == nullptr) << c.name;
+
+        // What was downloaded goes with the program's folder; nothing unpacked is left.
+        EXPECT_EQ (folder.getChildFile ("Ferrowin_setup.zip").exists(), ! c.whileUnpacking) << c.name;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "unpacked-*").size(), 0) << c.name;
+        juce::Thread::sleep (300);
+        EXPECT_FALSE (record.exists()) << c.name;
+    }
+}

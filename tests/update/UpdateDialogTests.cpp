@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "tests/account/AccountTestSupport.h"
 #include "tests/support/StalledNameServer.h"
 #include "tests/support/TestSite.h"
-#include "tests/update/SiteRedirects.h"
 #include "update/UpdateDialog.h"
 #include "update/UpdateDialogWindow.h"
 
 #include <curl/curl.h>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 
 namespace
 {
+namespace ts = AccountTestSupport;
+
 bool waitUntil (const std::function<bool()>& condition, int ms = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
@@ -87,7 +87,7 @@ protected:
     bool waitForIdle()
     {
         return waitUntil ([this]
-                          { return dialog->isIdle() && ! dialog->isThreadRunning(); })
+                          { return dialog->isIdle() && ! dialog->getDownload().isThreadRunning(); })
                && (settle(), true);
     }
 
@@ -201,60 +201,6 @@ TEST_F (UpdateDialogTest, SucceedsOnTheFirstAttempt)
     EXPECT_FALSE (requests[0].headers.containsKey ("accept-encoding"));
 }
 
-TEST_F (UpdateDialogTest, ResumesAfterACut)
-{
-    auto file = TestSite::Download::generated (1000000);
-    file.cutAfter = 300000;
-    file.cutTimes = 1;
-    site.setDownload ("Ferrowin_setup.zip", file);
-
-    download();
-    ASSERT_TRUE (waitUntil ([this]
-                            { return ! window->isVisible(); }));
-
-    EXPECT_TRUE (dialog->hasDownloaded());
-    EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 1000000));
-    ASSERT_EQ (statuses.size(), 4) << statuses.joinIntoString (" | ");
-    EXPECT_EQ (statuses[1], "Downloading file " + archiveName());
-    EXPECT_TRUE (statuses[2].isNotEmpty());
-    EXPECT_EQ (statuses[3], "Resuming download of file " + archiveName() + ", attempt 2 of 3");
-
-    auto requests = site.getRequests ("/get_update.php");
-    ASSERT_EQ (requests.size(), 2);
-    EXPECT_EQ (requests[1].headers["range"], "bytes=300000-");
-}
-
-TEST_F (UpdateDialogTest, GivesUpAfterThreeFailedAttempts)
-{
-    auto file = TestSite::Download::generated (1000000);
-    file.cutAfter = 100000;
-    file.cutTimes = -1;
-    site.setDownload ("Ferrowin_setup.zip", file);
-
-    download();
-    ASSERT_TRUE (waitForIdle());
-
-    EXPECT_FALSE (dialog->hasDownloaded());
-    EXPECT_TRUE (window->isVisible());
-    EXPECT_FALSE (archive.exists());
-    EXPECT_TRUE (dialog->getCancelButton().isEnabled());
-
-    ASSERT_EQ (statuses.size(), 7) << statuses.joinIntoString (" | ");
-    EXPECT_EQ (statuses[0], "Connecting to server...");
-    EXPECT_EQ (statuses[1], "Downloading file " + archiveName());
-    EXPECT_EQ (statuses[3], "Resuming download of file " + archiveName() + ", attempt 2 of 3");
-    EXPECT_EQ (statuses[5], "Resuming download of file " + archiveName() + ", attempt 3 of 3");
-
-    for (auto i : { 2, 4, 6 })
-    {
-        EXPECT_TRUE (statuses[i].isNotEmpty());
-        EXPECT_FALSE (statuses[i].startsWith ("Resuming"));
-    }
-
-    EXPECT_EQ (dialog->getStatusText(), statuses[6]);
-    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 3);
-}
-
 TEST_F (UpdateDialogTest, ResponseCodeEndsAtOnce)
 {
     download(); // no such file: 404
@@ -264,51 +210,7 @@ TEST_F (UpdateDialogTest, ResponseCodeEndsAtOnce)
     EXPECT_EQ (site.getRequests ("/get_update.php").size(), 1);
     EXPECT_FALSE (archive.exists());
     EXPECT_TRUE (window->isVisible());
-}
-
-TEST_F (UpdateDialogTest, ContentTypes)
-{
-    struct Case
-    {
-        const char* name;
-        TestSite::Download file;
-        bool accepted;
-        const char* status; // the last status when refused
-    };
-
-    auto typed = [] (const char* type)
-    {
-        auto d = TestSite::Download::generated (5000);
-        d.contentType = type;
-        return d;
-    };
-
-    const Case cases[] = {
-        { "exact", typed ("application/download"), true, "" },
-        { "capitals", typed ("Application/DOWNLOAD"), true, "" },
-        { "with parameters", typed ("application/download; charset=binary"), true, "" },
-        { "octet stream", typed ("application/octet-stream"), false, "Server replied with wrong content type code" },
-        { "none", typed (""), false, "Server replied with wrong content type code" },
-        { "error page", TestSite::Download::ofText ("  \tError: no such release  \r\n<html><body>gone</body></html>", "text/html; charset=utf-8"), false, "Error: no such release" },
-        { "empty first line", TestSite::Download::ofText ("\n<html></html>", "text/html"), false, "Server replied with wrong content type code" },
-        { "huge first line", TestSite::Download::ofText (juce::String::repeatedString ("x", 100000), "text/plain"), false, nullptr },
-    };
-
-    for (const auto& c : cases)
-    {
-        open();
-        site.setDownload ("Ferrowin_setup.zip", c.file);
-        download();
-        ASSERT_TRUE (waitForIdle()) << c.name;
-
-        EXPECT_EQ (dialog->hasDownloaded(), c.accepted) << c.name;
-        EXPECT_EQ (archive.existsAsFile(), c.accepted) << c.name;
-
-        if (c.status != nullptr && ! c.accepted)
-            EXPECT_EQ (dialog->getStatusText(), c.status) << c.name;
-    }
-
-    EXPECT_EQ (dialog->getStatusText(), juce::String::repeatedString ("x", 4096));
+    EXPECT_TRUE (dialog->getCancelButton().isEnabled());
 }
 
 TEST_F (UpdateDialogTest, CancelDuringADownload)
@@ -363,20 +265,6 @@ TEST_F (UpdateDialogTest, CloseEscapeAndCancelCloseWhenIdle)
     EXPECT_EQ (site.getRequests ("/get_update.php").size(), 0);
 }
 
-TEST_F (UpdateDialogTest, ArchiveThatCannotBeWritten)
-{
-    site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (1000));
-    archive.createDirectory();
-    archive.getChildFile ("blocker").replaceWithText ("x");
-
-    download();
-    ASSERT_TRUE (waitForIdle());
-
-    EXPECT_FALSE (dialog->hasDownloaded());
-    EXPECT_TRUE (window->isVisible());
-    EXPECT_EQ (dialog->getStatusText(), "Cannot write file " + archiveName());
-}
-
 TEST_F (UpdateDialogTest, DestroyedWhileDownloading)
 {
     startSlowDownload();
@@ -386,116 +274,6 @@ TEST_F (UpdateDialogTest, DestroyedWhileDownloading)
     dialog = nullptr;
     settle();
     EXPECT_FALSE (archive.exists());
-}
-
-TEST_F (UpdateDialogTest, DownloadStaysOnHttps)
-{
-    site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (5000));
-    const juce::String target = "/get_update.php?f=Ferrowin_setup.zip";
-
-    const auto redirect = [&] (const juce::String& location)
-    { site.setConfigValue ("redirects", redirectTo (target, location)); };
-
-    redirect ("{http}" + target);
-    download();
-    ASSERT_TRUE (waitForIdle());
-
-    EXPECT_FALSE (dialog->hasDownloaded());
-    EXPECT_FALSE (archive.exists());
-    ASSERT_EQ (statuses.size(), 7) << statuses.joinIntoString (" | ");
-
-    for (auto i : { 2, 4, 6 })
-        EXPECT_EQ (statuses[i], "Unsupported protocol");
-
-    for (const auto& r : site.getRequests())
-        EXPECT_EQ (r.scheme, "https") << r.path;
-
-    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 3);
-
-    // A redirect that stays on https is followed.
-    open();
-    site.clearRequests();
-    redirect ("{https}" + target + "&moved=1");
-    download();
-    ASSERT_TRUE (waitUntil ([this]
-                            { return ! window->isVisible(); }));
-    EXPECT_TRUE (dialog->hasDownloaded());
-    EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 5000));
-    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 2);
-}
-
-TEST_F (UpdateDialogTest, ArchiveSizeLimit)
-{
-    const auto tooLarge = juce::String ("Maximum file size exceeded");
-
-    // The site's file entry as given, beside the generated bytes.
-    const auto file = [] (juce::int64 size, std::initializer_list<std::pair<const char*, juce::var>> more)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("size", size);
-
-        for (const auto& [key, value] : more)
-            object->setProperty (key, value);
-
-        auto* files = new juce::DynamicObject();
-        files->setProperty ("Ferrowin_setup.zip", juce::var (object));
-        return juce::var (files);
-    };
-
-    struct Case
-    {
-        const char* name;
-        juce::var files;
-        bool accepted;
-        int requests;
-    };
-
-    const Case cases[] = {
-        { "at the limit", file (100000, {}), true, 1 },
-        { "at the limit once resumed", file (100000, { { "cut_after", 80000 }, { "cut_times", 1 } }), true, 2 },
-        { "announced as larger", file (100001, {}), false, 3 },
-        { "larger without a length", file (300000, { { "chunked", true } }), false, 3 },
-        { "larger without a length once resumed", file (150000, { { "chunked", true }, { "cut_after", 80000 }, { "cut_times", 1 } }), false, 3 },
-        { "at the limit without a length once resumed", file (100000, { { "chunked", true }, { "cut_after", 80000 }, { "cut_times", 1 } }), true, 2 },
-    };
-
-    for (const auto& c : cases)
-    {
-        open();
-        site.clearRequests();
-        site.setConfigValue ("files", c.files);
-        dialog->maxArchiveBytes = 100000;
-        download();
-        ASSERT_TRUE (waitForIdle()) << c.name;
-
-        EXPECT_EQ (dialog->hasDownloaded(), c.accepted) << c.name;
-        EXPECT_EQ (archive.existsAsFile(), c.accepted) << c.name;
-        EXPECT_EQ (site.getRequests ("/get_update.php").size(), c.requests) << c.name;
-
-        if (c.accepted)
-            EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 100000)) << c.name;
-        else
-            EXPECT_EQ (dialog->getStatusText(), tooLarge) << c.name;
-    }
-}
-
-TEST_F (UpdateDialogTest, ResumeThatTheServerIgnores)
-{
-    auto file = TestSite::Download::generated (1000000);
-    file.cutAfter = 300000;
-    file.cutTimes = 1;
-    file.ignoreRange = true;
-    site.setDownload ("Ferrowin_setup.zip", file);
-
-    download();
-    ASSERT_TRUE (waitForIdle());
-
-    EXPECT_FALSE (dialog->hasDownloaded());
-    EXPECT_FALSE (archive.exists());
-    ASSERT_EQ (statuses.size(), 7) << statuses.joinIntoString (" | ");
-    EXPECT_EQ (statuses[4], "Requested range was not delivered by the server");
-    EXPECT_EQ (statuses[6], statuses[4]);
-    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 3);
 }
 
 TEST_F (UpdateDialogTest, CancelAsTheDownloadEndsIsNeverLost)
@@ -556,7 +334,7 @@ TEST_F (UpdateDialogTest, CancelWhileTheNameServerDoesNotAnswer)
     const auto start = juce::Time::getMillisecondCounter();
     dialog->buttonClicked (&dialog->getCancelButton());
     ASSERT_TRUE (waitUntil ([this]
-                            { return dialog->isIdle() && ! dialog->isThreadRunning(); },
+                            { return dialog->isIdle() && ! dialog->getDownload().isThreadRunning(); },
                             60000));
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
     settle();
@@ -567,96 +345,38 @@ TEST_F (UpdateDialogTest, CancelWhileTheNameServerDoesNotAnswer)
     EXPECT_TRUE (dialog->getCancelButton().isEnabled());
 }
 
-TEST_F (UpdateDialogTest, FullDiskAtTheLastWrite)
+TEST_F (UpdateDialogTest, TransferThatCannotStart)
 {
-    // Only inside the private mount namespace that runtest --site makes.
-    if (juce::SystemStats::getEnvironmentVariable ("FERROWIN_IN_NAMESPACE", {}).isEmpty())
-        GTEST_SKIP() << "needs the private mount namespace of runtest --site";
+    // libcurl refuses an address this long, so the download never starts.
+    const auto tooLong = site.getRootUrl() + "/" + juce::String::repeatedString ("x", 8 * 1000 * 1000);
+    const juce::String refused = curl_easy_strerror (CURLE_BAD_FUNCTION_ARGUMENT);
 
-    const auto small = folder.getFile().getChildFile ("small");
-    ASSERT_TRUE (small.createDirectory());
-
-    if (::mount ("tmpfs", small.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=1m,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here";
-
-    struct Unmount
-    {
-        ~Unmount() { ::umount2 (path.toRawUTF8(), MNT_DETACH); }
-        juce::String path;
-    } unmount { small.getFullPathName() };
-
-    struct statvfs info;
-    ASSERT_EQ (::statvfs (small.getFullPathName().toRawUTF8(), &info), 0);
-    const auto freeBytes = (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
-
-    archive = small.getChildFile ("Ferrowin_setup.zip");
-    open();
-    site.setDownload ("Ferrowin_setup.zip", TestSite::Download::generated (freeBytes + 52));
+    open (tooLong);
     download();
     ASSERT_TRUE (waitForIdle());
-
-    EXPECT_FALSE (dialog->hasDownloaded());
+    ASSERT_TRUE (ts::waitUntil ([]
+                                { return ts::findAlert ("Error!") != nullptr; }));
+    auto* box = ts::findAlert ("Error!");
+    EXPECT_EQ (ts::alertMessage (*box), refused);
+    EXPECT_TRUE (ts::pressAlertButton (*box, "OK"));
+    EXPECT_EQ (dialog->getStatusText(), "");
     EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (dialog->getCancelButton().isEnabled());
     EXPECT_FALSE (archive.exists());
-    EXPECT_EQ (dialog->getStatusText(), "Cannot write file " + archiveName());
-    EXPECT_TRUE (statuses.contains ("Cannot write file " + archiveName())) << statuses.joinIntoString (" | ");
-}
 
-TEST_F (UpdateDialogTest, RedirectLoopsAndWrongRangesFailEachAttempt)
-{
-    const juce::String target = "/get_update.php?f=Ferrowin_setup.zip";
-    const juce::String tooManyRedirects = curl_easy_strerror (CURLE_TOO_MANY_REDIRECTS);
-    const juce::String rangeRefused = curl_easy_strerror (CURLE_RANGE_ERROR);
-
-    // The first answer is cut after 300000 bytes, so attempt 2 asks for "bytes=300000-".
-    const auto resumedWith = [] (const char* contentRange)
+    // Dismissed the moment it fails, as a termination signal does, round after round: the box is
+    // posted, never waited for, so the dialog always goes. (Each round's box takes a while to
+    // show on the test's display, hence not more rounds.)
+    for (int round = 0; round < 8; ++round)
     {
-        auto file = TestSite::Download::generated (1000000);
-        file.cutAfter = 300000;
-        file.cutTimes = 1;
-        file.contentRange = contentRange;
-        return file;
-    };
-
-    struct Case
-    {
-        const char* name;
-        TestSite::Download file;
-        juce::var redirects;
-        bool accepted;
-        int requests;
-        juce::String status; // the last status when refused
-    };
-
-    const Case cases[] = {
-        { "redirected to itself", TestSite::Download::generated (5000), redirectTo (target, "{https}" + target), false, 3 * 6, tooManyRedirects },
-        { "the range asked for", resumedWith ("bytes {start}-{last}/{size}"), {}, true, 2, {} },
-        { "no start, only the size", resumedWith ("bytes */{size}"), {}, false, 3, rangeRefused },
-        { "from the beginning", resumedWith ("bytes 0-{last}/{size}"), {}, false, 3, rangeRefused },
-        { "a longer number", resumedWith ("bytes {start}0-{last}/{size}"), {}, false, 3, rangeRefused },
-        { "no Content-Range", resumedWith (""), {}, false, 3, rangeRefused },
-    };
-
-    for (const auto& c : cases)
-    {
-        open();
-        site.clearRequests();
-        site.setDownload ("Ferrowin_setup.zip", c.file);
-        site.setConfigValue ("redirects", c.redirects);
+        open (tooLong);
         download();
-        ASSERT_TRUE (waitForIdle()) << c.name;
-
-        EXPECT_EQ (dialog->hasDownloaded(), c.accepted) << c.name;
-        EXPECT_EQ (site.getRequests ("/get_update.php").size(), c.requests) << c.name;
-
-        if (c.accepted)
-        {
-            EXPECT_EQ (archiveBytes(), TestSite::generatedBytes (0, 1000000)) << c.name;
-            continue;
-        }
-
-        EXPECT_TRUE (window->isVisible()) << c.name;
-        EXPECT_FALSE (archive.exists()) << c.name;
-        EXPECT_EQ (dialog->getStatusText(), c.status) << c.name;
+        window = nullptr;
+        dialog = nullptr;
     }
+
+    ts::drainMessages();
+    ts::dismissAllAlerts();
+    ts::drainMessages();
+    EXPECT_EQ (site.getRequests ("/get_update.php").size(), 0);
 }
