@@ -208,12 +208,12 @@ bool SigninComponent::signIn (juce::String email, juce::String password)
 
     juce::MemoryOutputStream answer (256);
 
-    const int result = runTransfer (*wrapper, "Signing in", answer);
+    const auto outcome = runTransfer (*wrapper, "Signing in", answer);
 
-    if (result == tooLarge)
+    if (outcome == TransferOutcome::tooLarge)
         showWarning ("Error!", answerTooLargeText);
 
-    if (result != completed)
+    if (outcome != TransferOutcome::completed)
         return false;
 
     const auto text = AccountForm::decodeAnswer (answer.getData(), answer.getDataSize());
