@@ -2,9 +2,9 @@
 
 #include "account/AccountForm.h"
 #include "account/AccountPanelParts.h"
-#include "account/BrowserLinkButton.h"
 #include "account/FormChecks.h"
 #include "app/AboutDialogWindow.h"
+#include "app/BrowserLinkButton.h"
 #include "app/SettingsStore.h"
 
 namespace
@@ -178,6 +178,7 @@ void SigninComponent::textEditorFocusLost (juce::TextEditor& editor)
 
 void SigninComponent::buttonClicked (juce::Button* button)
 {
+    // The account panels open the application shell's About window (app/'s shared library).
     if (button == aboutButton.get())
         AboutDialogWindow::show();
     else if (button == startButton.get())

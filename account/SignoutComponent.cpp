@@ -42,6 +42,7 @@ void SignoutComponent::resized()
 
 void SignoutComponent::buttonClicked (juce::Button* button)
 {
+    // The account panels open the application shell's About window (app/'s shared library).
     if (button == aboutButton.get())
         AboutDialogWindow::show();
 }
