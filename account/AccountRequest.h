@@ -75,9 +75,6 @@ protected:
 
     static void showWarning (const juce::String& title, const juce::String& message);
 
-    // The alert's modal result as an outcome; read once the transfer has ended or been cancelled.
-    TransferOutcome outcomeOf (int modalResult, const cURLWrapper& wrapper) const;
-
     // The site root followed by "/wordpress/".
     static juce::String makeScriptsBaseUrl();
     // The cookie file in this instance's private temporary folder, which is made again when it
@@ -106,6 +103,9 @@ protected:
     void cancel();
 
 private:
+    // The alert's modal result as an outcome; read once the transfer has ended or been cancelled.
+    TransferOutcome outcomeOf (int modalResult, const cURLWrapper& wrapper) const;
+
     juce::WaitableEvent startSignal { true };
     juce::Component::SafePointer<juce::AlertWindow> alertToEnd;
 
