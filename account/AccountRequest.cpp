@@ -8,6 +8,11 @@
 
 namespace
 {
+// The modal results of the progress alert: its "Cancel" button, and the two ends of a transfer.
+constexpr int cancelResult = 0;
+constexpr int completedResult = 1;
+constexpr int failedResult = -1;
+
 // Message thread only.
 int runningRequests = 0;
 std::vector<std::function<void()>> callsWhenNoneRuns;
@@ -126,7 +131,7 @@ std::unique_ptr<cURLWrapper> AccountRequest::createWrapper()
     return wrapper;
 }
 
-int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer)
+AccountRequest::TransferOutcome AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer)
 {
     ++runningRequests;
     abortTransfer = false;
@@ -138,7 +143,7 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
     alertToEnd = progressWindow.get();
 
     progressWindow->addProgressBarComponent (shownProgress.getValue());
-    progressWindow->addButton ("Cancel", cancelled, juce::KeyPress (juce::KeyPress::escapeKey));
+    progressWindow->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
     wrapper.uploadStream = nullptr;
     wrapper.outputStream = &answer;
@@ -147,20 +152,16 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
 
     progressWindow->enterModalState (true);
     setAlertIsModal();
-    int result = progressWindow->runModalLoop();
+    const auto outcome = outcomeOf (progressWindow->runModalLoop(), wrapper);
     progressWindow->setVisible (false);
 
-    if (result == cancelled)
+    if (outcome == TransferOutcome::cancelled)
     {
         cancel();
         wrapper.waitForThreadToExit (-1);
         showWarning ("Canceled!", "User abort.");
     }
-    else if (result == failed && (answerTooLarge.load() || wrapper.lastError == curl_easy_strerror (CURLE_FILESIZE_EXCEEDED)))
-    {
-        result = tooLarge;
-    }
-    else if (result == failed)
+    else if (outcome == TransferOutcome::failed)
     {
         showWarning ("Error!", wrapper.lastError);
     }
@@ -173,7 +174,22 @@ int AccountRequest::runTransfer (cURLWrapper& wrapper, const juce::String& alert
     if (--runningRequests == 0)
         postCalls (std::exchange (callsWhenNoneRuns, {}));
 
-    return result;
+    return outcome;
+}
+
+AccountRequest::TransferOutcome AccountRequest::outcomeOf (int modalResult, const cURLWrapper& wrapper) const
+{
+    if (modalResult == completedResult)
+        return TransferOutcome::completed;
+
+    // "Cancel", escape, or a dismissal from outside (which ends the loop with the same 0).
+    if (modalResult != failedResult)
+        return TransferOutcome::cancelled;
+
+    if (answerTooLarge.load() || wrapper.lastError == curl_easy_strerror (CURLE_FILESIZE_EXCEEDED))
+        return TransferOutcome::tooLarge;
+
+    return TransferOutcome::failed;
 }
 
 void AccountRequest::setAlertIsModal()
@@ -199,7 +215,7 @@ void AccountRequest::transferFinished (bool hasFailed)
     juce::MessageManager::callAsync ([alert = alertToEnd, hasFailed]
                                      {
                                          if (alert != nullptr && alert->isCurrentlyModal (false))
-                                             alert->exitModalState (hasFailed ? failed : completed); });
+                                             alert->exitModalState (hasFailed ? failedResult : completedResult); });
 }
 
 int AccountRequest::transferProgress (cURLWrapper* wrapper, double dlTotal, double dlNow, double ulTotal, double ulNow)

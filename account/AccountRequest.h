@@ -27,7 +27,7 @@ public:
     int readData (char* buffer, size_t size, size_t count, cURLWrapper* wrapper) override;
     int headerReceived (const char* data, size_t size, size_t count, cURLWrapper* wrapper) override;
 
-    // The most an answer may hold. A longer one fails its request (modal result tooLarge), and
+    // The most an answer may hold. A longer one fails its request (outcome tooLarge), and
     // nothing past this many bytes is kept or decoded.
     static constexpr juce::int64 maxAnswerBytes = 4 * 1024 * 1024;
     static constexpr const char* answerTooLargeText = "The site's answer was too large (more than 4 MiB).";
@@ -48,12 +48,15 @@ protected:
     AccountRequest();
     ~AccountRequest();
 
-    // The modal results of a request.
-    static constexpr int cancelled = 0;
-    static constexpr int completed = 1;
-    static constexpr int failed = -1;
-    // Not a modal result: a failure because the answer went past maxAnswerBytes.
-    static constexpr int tooLarge = 2;
+    // How a request's transfer ended.
+    enum class TransferOutcome
+    {
+        completed,
+        failed,
+        cancelled,
+        // Failed because the answer went past maxAnswerBytes.
+        tooLarge
+    };
 
     // A wrapper ready for options, with this as its listener, https as the only protocol (also
     // for redirects) and the answer's size limit. On failure: the "Error!" box with the
@@ -64,11 +67,11 @@ protected:
     // wrapper's text when libcurl refused it.
     static bool required (cURLWrapper& wrapper, bool accepted);
 
-    // Shows the alert, runs the transfer into answer and returns the modal result, or tooLarge
-    // (with nothing shown; the caller tells it or not). On "Cancel" (or escape) it waits for the
-    // transfer thread to end and shows "Canceled!" / "User abort."; on any other failure it shows
-    // "Error!" with libcurl's text. Removes this listener in every case.
-    int runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer);
+    // Shows the alert, runs the transfer into answer and says how it ended; tooLarge shows
+    // nothing (the caller tells it or not). On "Cancel" (or escape) it waits for the transfer
+    // thread to end and shows "Canceled!" / "User abort."; on any other failure it shows "Error!"
+    // with libcurl's text. Removes this listener in every case.
+    TransferOutcome runTransfer (cURLWrapper& wrapper, const juce::String& alertTitle, juce::MemoryOutputStream& answer);
 
     static void showWarning (const juce::String& title, const juce::String& message);
 
@@ -100,6 +103,9 @@ protected:
     void cancel();
 
 private:
+    // The alert's modal result as an outcome; read once the transfer has ended or been cancelled.
+    TransferOutcome outcomeOf (int modalResult, const cURLWrapper& wrapper) const;
+
     juce::WaitableEvent startSignal { true };
     juce::Component::SafePointer<juce::AlertWindow> alertToEnd;
 

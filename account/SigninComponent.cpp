@@ -2,9 +2,9 @@
 
 #include "account/AccountForm.h"
 #include "account/AccountPanelParts.h"
-#include "account/BrowserLinkButton.h"
 #include "account/FormChecks.h"
 #include "app/AboutDialogWindow.h"
+#include "app/BrowserLinkButton.h"
 #include "app/SettingsStore.h"
 
 namespace
@@ -178,6 +178,7 @@ void SigninComponent::textEditorFocusLost (juce::TextEditor& editor)
 
 void SigninComponent::buttonClicked (juce::Button* button)
 {
+    // The account panels open the application shell's About window (app/'s shared library).
     if (button == aboutButton.get())
         AboutDialogWindow::show();
     else if (button == startButton.get())
@@ -208,12 +209,12 @@ bool SigninComponent::signIn (juce::String email, juce::String password)
 
     juce::MemoryOutputStream answer (256);
 
-    const int result = runTransfer (*wrapper, "Signing in", answer);
+    const auto outcome = runTransfer (*wrapper, "Signing in", answer);
 
-    if (result == tooLarge)
+    if (outcome == TransferOutcome::tooLarge)
         showWarning ("Error!", answerTooLargeText);
 
-    if (result != completed)
+    if (outcome != TransferOutcome::completed)
         return false;
 
     const auto text = AccountForm::decodeAnswer (answer.getData(), answer.getDataSize());

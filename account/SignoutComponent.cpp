@@ -42,6 +42,7 @@ void SignoutComponent::resized()
 
 void SignoutComponent::buttonClicked (juce::Button* button)
 {
+    // The account panels open the application shell's About window (app/'s shared library).
     if (button == aboutButton.get())
         AboutDialogWindow::show();
 }
@@ -63,10 +64,10 @@ bool SignoutComponent::signOut()
     wrapper->setOpt (CURLOPT_HTTPGET, 1);
 
     juce::MemoryOutputStream answer (256);
-    const int result = runTransfer (*wrapper, "Signing out", answer);
+    const auto outcome = runTransfer (*wrapper, "Signing out", answer);
 
     if (cookieFilePath.isNotEmpty())
         juce::File (cookieFilePath).deleteFile();
 
-    return result == completed && AccountForm::containsMarker (AccountForm::decodeAnswer (answer.getData(), answer.getDataSize()), "You have been logged off your account.");
+    return outcome == TransferOutcome::completed && AccountForm::containsMarker (AccountForm::decodeAnswer (answer.getData(), answer.getDataSize()), "You have been logged off your account.");
 }

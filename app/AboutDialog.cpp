@@ -1,7 +1,7 @@
 #include "app/AboutDialog.h"
 
 #include "FerrowinBinaryData.h"
-#include "account/BrowserLinkButton.h"
+#include "app/BrowserLinkButton.h"
 #include "app/JucesApplication.h"
 #include "app/SettingsStore.h"
 #include "platform/MachineSettings.h"

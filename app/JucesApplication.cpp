@@ -79,6 +79,7 @@ void JucesApplication::beginQuit (int signOutLimitMs)
     {
         if (auto* content = dynamic_cast<ContentComp*> (mainWindow->getContentComponent()))
         {
+            // The quit builds the account's sign-out panel: the application links account/.
             content->setPanel (new SignoutComponent (content, signOutLimitMs));
             content->currentPanel = ContentComp::signoutPanelId;
         }

@@ -33,13 +33,31 @@ function (ferrowin_add_juce_library target)
     set_target_properties (${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# Adds a static library of our own from the sources of one folder.
+# Adds a static library of our own from the sources of one folder, linking the libraries given:
+#   ferrowin_add_folder_library (target [libraries...] [SOURCES patterns...] [EXCEPT patterns...])
+# It takes the sources whose names match a pattern after SOURCES (every .cpp file without it),
+# less those that match one after EXCEPT, so that a folder may build two libraries by name.
 function (ferrowin_add_folder_library target)
-    file (GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments (F "" "" "SOURCES;EXCEPT" ${ARGN})
+    if (NOT F_SOURCES)
+        set (F_SOURCES *.cpp)
+    endif()
+    set (sources)
+    foreach (pattern ${F_SOURCES})
+        file (GLOB matching CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+        list (APPEND sources ${matching})
+    endforeach()
+    foreach (pattern ${F_EXCEPT})
+        file (GLOB matching CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+        if (matching)
+            list (REMOVE_ITEM sources ${matching})
+        endif()
+    endforeach()
+    list (REMOVE_DUPLICATES sources)
     list (FILTER sources EXCLUDE REGEX "/Main\\.cpp$")
     add_library (${target} STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/Empty.cpp)
     target_include_directories (${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries (${target} PUBLIC ferrowin_juce ${ARGN})
+    target_link_libraries (${target} PUBLIC ferrowin_juce ${F_UNPARSED_ARGUMENTS})
 endfunction()
 
 # Builds only juce_core and juce_events, compiled and linked with the extra options given, for

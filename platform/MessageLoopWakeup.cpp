@@ -23,6 +23,7 @@ constexpr int eventTypeCount = 128;
 std::array<WireToEvent, eventTypeCount> converters {};
 std::atomic<int> wakeFd { -1 };
 std::atomic<bool> wakePending { false };
+std::atomic<bool> instanceExists { false };
 
 // Runs inside Xlib, with the display locked, for every event it reads: no Xlib call here.
 Bool convertAndWake (Display* display, XEvent* event, xEvent* wire)
@@ -56,6 +57,15 @@ Display* jucesDisplay()
 
 MessageLoopWakeup::MessageLoopWakeup()
 {
+    // A second instance would take its own converter for Xlib's and call itself without end.
+    if (instanceExists.exchange (true))
+    {
+        jassertfalse;
+        return;
+    }
+
+    isTheInstance = true;
+
     if (::pipe2 (fds, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         fds[0] = fds[1] = -1;
@@ -83,9 +93,19 @@ MessageLoopWakeup::MessageLoopWakeup()
 
 MessageLoopWakeup::~MessageLoopWakeup()
 {
-    if (fds[0] < 0)
+    if (! isTheInstance)
         return;
 
+    if (fds[0] >= 0)
+        release();
+
+    // No converter of ours runs any more: the next instance starts with nothing pending.
+    wakePending = false;
+    instanceExists = false;
+}
+
+void MessageLoopWakeup::release()
+{
     if (auto* x = static_cast<Display*> (display))
     {
         XLockDisplay (x);
@@ -110,13 +130,15 @@ MessageLoopWakeup::~MessageLoopWakeup()
 
 void MessageLoopWakeup::woken()
 {
-    wakePending = false;
-
     char buffer[16];
 
     while (::read (fds[0], buffer, sizeof (buffer)) > 0)
     {
     }
+
+    // Cleared only now that the pipe is empty: a converter that runs from here on writes again,
+    // and whatever one queued before is found below.
+    wakePending = false;
 
     auto* x = static_cast<Display*> (display);
 

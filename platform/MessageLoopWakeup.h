@@ -11,7 +11,8 @@
 // form writes a byte into a pipe of ours, and the wakeup then runs JUCE's X callback, so
 // whatever Xlib has read is dispatched before the loop waits again.
 //
-// Only one instance may exist at a time; it must go before JUCE closes its X display.
+// Only one instance may exist at a time (a second one asserts and does nothing); it must go
+// before JUCE closes its X display. Instances may follow one another.
 class MessageLoopWakeup
 {
 public:
@@ -20,9 +21,12 @@ public:
 
 private:
     void woken();
+    // Gives Xlib its converters back and closes the pipe.
+    void release();
 
     int fds[2] = { -1, -1 };
     void* display = nullptr;
+    bool isTheInstance = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MessageLoopWakeup)
 };

@@ -17,6 +17,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source
     libcurl4-openssl-dev libsodium-dev libexpat1-dev
+    ca-certificates # the system's certificate authorities, which every https request trusts
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libpng-dev libjpeg-dev zlib1g-dev

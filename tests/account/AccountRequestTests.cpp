@@ -626,12 +626,16 @@ TEST_F (AccountRequestTest, AnswersAreCappedAtFourMebibytes)
         EXPECT_EQ (signIn(), c.signedIn);
         EXPECT_EQ (shownBox(), c.signinBox);
 
-        // The sign-out fails without a box, and still deletes the cookie file.
+        // The constructor's sign-out reaches the site and, whatever the answer, ends without a
+        // box and deletes the cookie file; signOut() then tells the outcome of a second one.
         ASSERT_TRUE (cookieFile().replaceWithText ("# Netscape HTTP Cookie File\n"));
+        site.clearRequests();
         SignoutComponent panel (nullptr);
+        EXPECT_EQ (site.getRequests (logoutPath).size(), 1);
         EXPECT_FALSE (cookieFile().exists());
         EXPECT_EQ (shownBox(), "");
         EXPECT_EQ (panel.signOut(), c.signedOut);
+        EXPECT_EQ (site.getRequests (logoutPath).size(), 2);
         EXPECT_EQ (shownBox(), "");
     }
 }

@@ -87,9 +87,12 @@ class Shell:
             f.write(NOTE_FAILURES)
 
         env = program.environment({"BASH_ENV": note, "README_FAILURES": self.failures})
-        # A user's shell is in no namespace of the runner yet, and has its own config folder.
-        for name in ("FERROWIN_IN_NAMESPACE", "FERROWIN_TEST_CERTS", "XDG_CONFIG_HOME"):
+        # A user's shell is in no namespace of the runner yet, and its XDG folders are the
+        # defaults in its home, which the walk-through must leave as it found it.
+        for name in ("FERROWIN_IN_NAMESPACE", "FERROWIN_TEST_CERTS", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                     "XDG_CACHE_HOME"):
             env.pop(name, None)
+        self.home_before = paths_under(program.home)
         transcript = os.path.join(program.scratch, "shell.txt")
         # The program's helpers report what the shell and the program printed.
         program.output = open(transcript, "w+")
@@ -98,6 +101,10 @@ class Shell:
                                            stdout=program.output, stderr=subprocess.STDOUT, text=True)
         program.process.stdin.write("\n".join(lines) + "\n")
         program.process.stdin.close()
+
+    def left_in_home(self):
+        """What the walk-through made in the user's home."""
+        return sorted(paths_under(self.program.home) - self.home_before)
 
     def failed_lines(self):
         if not os.path.exists(self.failures):
@@ -110,6 +117,13 @@ class Shell:
         after the runner's shell has removed its scratch folder."""
         found = glob.glob(os.path.join(self.program.tmp, "**", "requests.jsonl"), recursive=True)
         return open(found[0]) if len(found) == 1 else None
+
+
+def paths_under(folder):
+    found = set()
+    for root, dirs, files in os.walk(folder):
+        found.update(os.path.relpath(os.path.join(root, name), folder) for name in dirs + files)
+    return found
 
 
 def read_requests(requests_file, path):
@@ -159,6 +173,7 @@ class SignInWalkThrough(unittest.TestCase):
             program.close_window(window)
             self.assertEqual(program.wait_for_exit(), 0, program.program_output())
             self.assertEqual(shell.failed_lines(), "", program.program_output())
+            self.assertEqual(shell.left_in_home(), [])
             logouts = read_requests(requests, "/wordpress/quorvel_logout.php")
             self.assertEqual(len(logouts), 1)
             self.assertTrue(logouts[0]["cookies"].get("wordpress_logged_in_ferrowin"), logouts[0])
@@ -190,6 +205,7 @@ class UpdateWalkThrough(unittest.TestCase):
             try:
                 self.assertEqual(program.wait_for_exit(30), 0, program.program_output())
                 self.assertEqual(shell.failed_lines(), "", program.program_output())
+                self.assertEqual(shell.left_in_home(), [])
                 self.assertEqual([r["query"] for r in read_requests(requests, "/get_update.php")],
                                  ["f=Ferrowin_setup.zip"])
             finally:

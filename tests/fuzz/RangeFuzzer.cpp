@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
 {
@@ -26,22 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
         while (pos < size && text[pos] != '\n')
             ++pos;
 
-        // An exact-size copy, so that a read past the line is found.
+        // An exact-size copy (no byte to spare, not even for an empty line), so that a read past
+        // the line is found.
         const auto length = juce::jmin (pos + 1, size) - start;
-        auto* line = static_cast<char*> (std::malloc (length + 1));
-        std::copy (text + start, text + start + length, line);
+        const auto line = std::make_unique<char[]> (length);
+        std::copy (text + start, text + start + length, line.get());
 
-        RangeAnswerCheck::parseStatusLine (line, length);
+        RangeAnswerCheck::parseStatusLine (line.get(), length);
         juce::int64 total = -1;
 
-        if (RangeAnswerCheck::rangeStartsAt (line, length, offset, &total) && total <= offset)
+        if (RangeAnswerCheck::rangeStartsAt (line.get(), length, offset, &total) && total <= offset)
             std::abort();
 
-        if (RangeAnswerCheck::parseLength (line, length) < -1)
+        if (RangeAnswerCheck::parseLength (line.get(), length) < -1)
             std::abort();
 
-        const auto taken = check.takeLine (line, length);
-        std::free (line);
+        const auto taken = check.takeLine (line.get(), length);
 
         if (refused && taken)
             std::abort();

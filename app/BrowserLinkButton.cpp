@@ -1,4 +1,4 @@
-#include "account/BrowserLinkButton.h"
+#include "app/BrowserLinkButton.h"
 
 #include "platform/ProcessLauncher.h"
 
