@@ -3,7 +3,7 @@
 line in bash, from a folder laid out like the repository whose build/ and build-try/ hold this
 build's program. The sign-in walk-through shows the main window and signs in; the update
 walk-through shows "Check Update" and installs its signed release; the key made as "Signing a
-release" says prints an entry that pastes into the keys header as it is, and a release signed as
+release" (docs/releases.md) says prints an entry that pastes into the keys header as it is, and a release signed as
 it says is installed.
 
 Every line that fails in the walk-throughs' shells is noted (an ERR trap through BASH_ENV) and
@@ -27,6 +27,8 @@ from test_update import DOWNLOAD_BUTTON, feed  # noqa: E402
 SOURCE = os.environ.get("FERROWIN_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TEST_KEY = os.path.join(SOURCE, "tests", "update", "test-signing-key.pem")
 KEYS_HEADER = os.path.join(SOURCE, "platform", "CodeSignatureKeys.h")
+# The signing of a release has a page of its own.
+RELEASES = os.path.join("docs", "releases.md")
 
 # Places in the 500 x 300 panel.
 EMAIL_FIELD = (130, 140)
@@ -41,10 +43,10 @@ fi
 """
 
 
-def readme_blocks(title):
+def readme_blocks(title, document="README.md"):
     """The command blocks (lines indented by four spaces) of the README section with this title,
     each a list of its lines without the indent."""
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+    with open(os.path.join(SOURCE, document), encoding="utf-8") as f:
         lines = f.read().splitlines()
     start = lines.index("## " + title) + 1
     blocks, block = [], None
@@ -61,8 +63,8 @@ def readme_blocks(title):
     return blocks
 
 
-def block_starting(title, prefix):
-    found = [b for b in readme_blocks(title) if b[0].startswith(prefix)]
+def block_starting(title, prefix, document="README.md"):
+    found = [b for b in readme_blocks(title, document) if b[0].startswith(prefix)]
     if len(found) != 1:
         raise AssertionError("README, %r: %d blocks start with %r" % (title, len(found), prefix))
     return found[0]
@@ -227,7 +229,7 @@ class SigningARelease(unittest.TestCase):
         return result.stdout
 
     def test_new_key_prints_an_entry_of_the_keys_header(self):
-        printed = self.run_block(block_starting("Signing a release", "openssl genpkey "), self.work)
+        printed = self.run_block(block_starting("Signing a release", "openssl genpkey ", RELEASES), self.work)
         key = os.path.join(self.work, "key.pem")
         self.assertEqual(os.stat(key).st_mode & 0o077, 0, "the private key is the user's alone")
 
@@ -252,7 +254,7 @@ class SigningARelease(unittest.TestCase):
             f.write("#!/bin/sh\necho ran >> '%s'\n" % record)
         with open(os.path.join(rel, "docs", "readme.txt"), "w") as f:
             f.write("Thank you for updating.\n")
-        self.run_block(block_starting("Signing a release", "cd rel"), self.work)
+        self.run_block(block_starting("Signing a release", "cd rel", RELEASES), self.work)
 
         with e2e.Site() as site, e2e.Program() as program:
             site.configure({"feed": feed("2.3.0.0"),
