@@ -23,6 +23,8 @@ import sys
 import threading
 import time
 
+from parent_watch import leave_with_parent
+
 MAX_TUNNELS = 64
 MAX_HEAD_BYTES = 8192
 HEAD_SECONDS = 10
@@ -115,12 +117,6 @@ class Proxy:
                     return
                 peers[source].sendall(data)
 
-
-def leave_with_parent(parent):
-    """A test that crashed cannot stop its proxy: the proxy then stops by itself."""
-    while os.getppid() == parent:
-        time.sleep(0.5)
-    os._exit(0)
 
 
 def main():

@@ -31,6 +31,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from parent_watch import leave_with_parent
+
 LOGIN_PATH = "/wordpress/quorvel_login.php"
 LOGIN_MOVED_PATH = "/wordpress/quorvel_login_moved.php"
 LOGOUT_PATH = "/wordpress/quorvel_logout.php"
@@ -497,12 +499,6 @@ class Site(ThreadingHTTPServer):
             return
         super().handle_error(request, client_address)
 
-
-def leave_with_parent(parent):
-    """A test that crashed cannot stop its site: the site then stops by itself."""
-    while os.getppid() == parent:
-        time.sleep(0.5)
-    os._exit(0)
 
 
 def main():
